@@ -1,0 +1,33 @@
+# Two commands do everything on a fresh Debian machine:
+#   make run    cleans the bundled sample log and prints the report
+#   make test   builds everything and runs every test, natively and under Wine
+.PHONY: run test deps build build-linux build-windows test-linux test-windows clean
+
+SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
+
+deps:
+	@scripts/install-deps.sh
+
+build-linux: deps
+	cmake --preset linux
+	cmake --build --preset linux
+
+build-windows: deps
+	cmake --preset windows
+	cmake --build --preset windows
+
+build: build-linux build-windows
+
+test-linux: build-linux
+	ctest --preset linux
+
+test-windows: build-windows
+	scripts/with-wine.sh ctest --preset windows
+
+test: test-linux test-windows
+
+run: build-linux
+	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
+
+clean:
+	rm -rf build

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs a command with a private Xvfb display and a private Wine prefix inside
+# the build tree, with the wineserver started once, and stops both afterwards.
+#   scripts/with-wine.sh COMMAND [ARGS...]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+export WINEDEBUG=-all
+# No debugger dialog on a crash, no desktop menus, no Mono or Gecko prompts.
+export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+display=
+for number in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+    display=$number
+    break
+  fi
+done
+[ -n "$display" ] || { echo "with-wine: no free X display number" >&2; exit 1; }
+
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 1 100); do
+  xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 || { echo "with-wine: Xvfb did not start" >&2; exit 1; }
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "with-wine: creating the Wine prefix $WINEPREFIX" >&2
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # A virtual desktop draws frames and keeps exit codes.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
+  wineserver -w
+fi
+
+# Start the server and its services once, so each test process starts fast
+# and no helper process holds the caller's output pipe.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+
+"$@"

@@ -1,0 +1,92 @@
+#include "ConvertFile.h"
+
+#include <string>
+
+#include "FileNames.h"
+#include "Percentage.h"
+#include "SentenceScanner.h"
+
+std::atomic<bool> AbortRequested{false};
+NativeString Postfix;
+
+namespace {
+
+constexpr NativeStringView LineBreak = NATIVE("\r\n");
+
+// Closes the input in every outcome that follows a successful open.
+class TInputFileCloser {
+public:
+  TInputFileCloser() = default;
+  TInputFileCloser(const TInputFileCloser&) = delete;
+  TInputFileCloser& operator=(const TInputFileCloser&) = delete;
+  ~TInputFileCloser() { CloseFile(InputFile); }
+};
+
+void ShowProgress(TUserInterface& ui, NativeString& status, NativeStringView fileName) {
+  status.clear();
+  status += NATIVE(' ');
+  status += fileName;
+  status += NATIVE("  Reading (");
+  status += FormatPercentage(BytesRead, InputSize, DecimalSeparator);
+  status += NATIVE("%)");
+  ui.SetStatusText(status);
+}
+
+// Reads every sentence into lines, one per line with CR LF, after the
+// output's preamble. Returns the number of sentences.
+int ReadAllSentences(TUserInterface& ui, std::string& lines, NativeStringView fileName) {
+  std::string sentence;
+  NativeString status;
+  int lineCount = 0;
+  while (!InputEnded && !AbortRequested) {
+    ReadSentence(InputFile, sentence);
+    if (InputEnded) break;
+    lines += sentence;
+    lines += "\r\n";
+    ++lineCount;
+    ShowProgress(ui, status, fileName);
+    ui.YieldToUserInterface();
+  }
+  return lineCount;
+}
+
+}  // namespace
+
+int ConvertFile(TUserInterface& ui, const NativeString& path) {
+  const NativeString fileName = ExtractFileName(path);
+  ui.SetStatusText(NATIVE(" ") + fileName + NATIVE("  Open"));
+  ui.YieldToUserInterface();
+
+  if (!OpenInputFile(path)) {
+    ui.SetStatusText(NATIVE("  Can not open: ") + fileName);
+    ui.AppendReportLine(NATIVE("* Can not open: ") + path + NativeString(LineBreak));
+    return FileFailed;
+  }
+  const TInputFileCloser closer;
+  ui.AppendReportLine(NATIVE("File open: ") + path);
+  const NativeString outputPath = OutputPath(path, Postfix);
+
+  // The whole output stays in this one buffer until the input has been read.
+  std::string lines(OutputFilePreamble());
+  int lineCount = 0;
+  try {
+    lineCount = ReadAllSentences(ui, lines, fileName);
+  } catch (const EInOutError&) {
+    ui.AppendReportLine(NATIVE("* File read error: ") + path + NativeString(LineBreak));
+    return FileFailed;
+  }
+
+  if (AbortRequested) return AbortedByUser;
+  if (lineCount == 0) {
+    ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
+    return NoSentence;
+  }
+  if (!WriteNewFile(outputPath, InputFile, lines)) {
+    ui.AppendReportLine(NATIVE("* File write error: ") + outputPath + NativeString(LineBreak));
+    return FileFailed;
+  }
+  ui.AppendReportLine(NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(lineCount) +
+                      NATIVE(" lines") + NativeString(LineBreak));
+  ui.SetStatusText(NativeString());
+  return lineCount;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "NativeText.h"
+
+// The decimal separator of the user's locale; the front end sets it at start.
+extern NativeChar DecimalSeparator;
+
+// bytesRead / inputSize * 100 in double precision, with one decimal, an exact
+// half rounded away from zero ("%3.1f"). An empty input shows 100.0: the file
+// grew after it was opened, and there is no share to show.
+NativeString FormatPercentage(std::uint64_t bytesRead, std::uint64_t inputSize, NativeChar separator);
+
+// A number in plain decimal.
+NativeString DecimalText(std::int64_t value);

@@ -1,0 +1,132 @@
+#include "SentenceScanner.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "CheckSentence.h"
+
+TFileHandle InputFile;
+bool InputEnded = true;
+std::uint64_t InputSize = 0;
+std::uint64_t BytesRead = 0;
+unsigned char ReadBuffer[ReadBufferSize];
+std::size_t BufferCount = 0;
+std::size_t BufferPos = 0;
+
+EInOutError::EInOutError(unsigned long errorCode)
+    : std::runtime_error("File read error " + std::to_string(errorCode)), ErrorCode(errorCode) {}
+
+namespace {
+
+constexpr std::size_t MinSentenceLength = 10;
+
+bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
+bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+
+// The address field: "G" or "B" second (GP, GN, BD, ...), "," seventh.
+bool HasSentenceShape(std::string_view tail) {
+  return tail.size() >= MinSentenceLength && (tail[1] == 'G' || tail[1] == 'B') && tail[6] == ',';
+}
+
+// Keeps the candidate within two sentence lengths: the tails that can still
+// become a sentence begin at a "$" within the last MaxSentenceLength bytes.
+void BoundCandidate(std::string& candidate) {
+  if (candidate.size() <= 2 * MaxSentenceLength) return;
+  const std::size_t dollar = candidate.find('$', candidate.size() - MaxSentenceLength);
+  if (dollar == std::string::npos)
+    candidate.clear();
+  else
+    candidate.erase(0, dollar);
+}
+
+// Leaves in candidate the longest tail that begins with "$" and passes every
+// test, or empties it. All tails end alike, so they share one checksum field;
+// a running exclusive-or keeps the whole examination linear in the length.
+bool ExamineCandidate(std::string& candidate) {
+  const auto field = FindChecksumField(candidate);
+  if (!field) {
+    candidate.clear();
+    return false;
+  }
+  const std::string_view line = candidate;
+  std::size_t start = 0;
+  unsigned sum = XorOfBytes(line.substr(1, field->StarIndex - 1));
+  while (line.size() - start >= MinSentenceLength) {
+    if (HasSentenceShape(line.substr(start)) && sum == field->Value) {
+      candidate.erase(0, start);
+      return true;
+    }
+    const std::size_t next = line.find('$', start + 1);
+    if (next == std::string_view::npos) break;
+    sum ^= XorOfBytes(line.substr(start + 1, next - start));
+    start = next;
+  }
+  candidate.clear();
+  return false;
+}
+
+// Reads the next block; false at the end of the input.
+bool FillReadBuffer(TFileHandle input) {
+  unsigned long errorCode = 0;
+  const auto delivered = ReadFileBlock(input, ReadBuffer, ReadBufferSize, errorCode);
+  if (!delivered) throw EInOutError(errorCode);
+  BufferCount = *delivered;
+  BufferPos = 0;
+  BytesRead += *delivered;
+  return *delivered > 0;
+}
+
+}  // namespace
+
+bool OpenInputFile(const NativeString& path) {
+  BufferCount = 0;
+  BufferPos = 0;
+  InputEnded = true;
+  // A NUL would cut the name short and open some other file.
+  if (path.empty() || path.size() > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
+    return false;
+  std::uint64_t size = 0;
+  const auto file = OpenFileForReading(path, size);
+  if (!file) return false;
+  InputFile = *file;
+  InputSize = size;
+  BytesRead = 0;
+  InputEnded = false;
+  return true;
+}
+
+void ReadSentence(TFileHandle input, std::string& sentence) {
+  std::string& candidate = sentence;
+  candidate.clear();
+  for (;;) {
+    if (BufferPos >= BufferCount && !FillReadBuffer(input)) {
+      InputEnded = true;
+      candidate.clear();  // a line without a line end is dropped
+      return;
+    }
+    const unsigned char* next = ReadBuffer + BufferPos;
+    const unsigned char* const end = ReadBuffer + BufferCount;
+
+    // Until a "$" starts the candidate, every byte is passed over.
+    if (candidate.empty()) {
+      next = static_cast<const unsigned char*>(std::memchr(next, '$', static_cast<std::size_t>(end - next)));
+      if (next == nullptr) {
+        BufferPos = BufferCount;
+        continue;
+      }
+    }
+
+    const unsigned char* run = next;
+    while (run != end && IsPrintable(*run)) ++run;
+    candidate.append(reinterpret_cast<const char*>(next), static_cast<std::size_t>(run - next));
+    BoundCandidate(candidate);
+    if (run == end) {
+      BufferPos = BufferCount;
+      continue;
+    }
+
+    // Any other byte inside a line is dropped; CR and LF end the line.
+    BufferPos = static_cast<std::size_t>(run - ReadBuffer) + 1;
+    if (IsLineEnd(*run) && !candidate.empty() && ExamineCandidate(candidate)) return;
+  }
+}
