@@ -1,0 +1,74 @@
+#pragma once
+// The settings: where the settings file lives, loading and saving the four
+// settings, and fitting the main window into the work area of a monitor.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the settings reach of the main window: its handle, the position
+// (screen pixels) and size of its outer frame, and the open dialog's initial
+// folder. The main window plugs itself into SettingsWindow before any load.
+class TSettingsWindow {
+public:
+  virtual HWND Handle() const = 0;
+  virtual int Top() const = 0;
+  virtual void SetTop(int top) = 0;
+  virtual int Left() const = 0;
+  virtual void SetLeft(int left) = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual std::wstring InitialDir() const = 0;
+  virtual void SetInitialDir(const std::wstring& folder) = 0;
+
+protected:
+  ~TSettingsWindow() = default;
+};
+
+extern TSettingsWindow* SettingsWindow;
+
+// Full path of the settings file in use; assign it only after the call that
+// settles it has returned, so that a failure leaves it as it was.
+extern std::wstring IniFileName;
+
+// The executable's path with the extension ".ini", made writable.
+std::wstring GetIniFileName();
+
+// path itself when files can be created in its folder; otherwise the same
+// name in %APPDATA%\<executable name>\, where a newer path is copied first.
+// Throws Exception "Cannot create : " or "Cannot Copy : " with a path.
+std::wstring WritableIniFileName(const std::wstring& path);
+
+// Days since 1899-12-30 local time; 0 for a file whose times cannot be read,
+// also one that another program holds open.
+double LatestFileTime(const std::wstring& path);
+// The later of the two times, creation winning a tie; 0 when one cannot be
+// converted.
+double LatestFileTime(const FILETIME& creation, const FILETIME& lastWrite) noexcept;
+// Whole milliseconds of local time; 0 for a zero file time. Throws
+// std::system_error for a time the platform cannot convert.
+double FileTimeToLocalDateTime(const FILETIME& fileTime);
+
+// Both drop every failure silently.
+void LoadOptions();
+void SaveOptions();
+
+// A stored "MainTop" or "MainLeft" that stands for no position.
+constexpr int NoPosition = 2147483647;
+
+// An integer value as a hand-edited settings file may hold it: leading
+// blanks, a sign, then decimal digits or hexadecimal ones after "$", "0x",
+// "0X", "x" or "X". Anything else, or a value beyond 32 bits signed, is none.
+std::optional<int> IntegerFromText(std::wstring_view text);
+
+// The work area of the monitor that holds the window, or of the nearest one.
+RECT GetWorkArea(HWND form);
+
+// Replaces top and left by the position where the window comes up inside a
+// work area; moves the window there first unless it centres it.
+void FitFormPosition(TSettingsWindow& form, int& top, int& left);
+// The arithmetic of FitFormPosition on a known work area and outer size.
+void CentrePosition(const RECT& work, int width, int height, int& top, int& left);
+void ClampPosition(const RECT& work, int width, int height, int& top, int& left);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "ConvertFile.h"
+#include "Percentage.h"
+#include "RecordingUserInterface.h"
+#include "SentenceScanner.h"
+#include "TestFiles.h"
+
+namespace {
+
+const std::string Gga = "$GPGGA,1*4B";
+const std::string Rmc = "$GNRMC,X*21";
+const std::string Bds = "$BDGSV,1,1*44";
+
+class ConvertFileTest : public testing::Test {
+protected:
+  void SetUp() override {
+    Postfix = NATIVE("_T");
+    AbortRequested = false;
+    DecimalSeparator = NATIVE('.');
+  }
+
+  // Writes an input file into the test's folder and returns its path.
+  NativeString Input(const std::string& bytes, const std::string& name = "in.nmea") {
+    WriteBytes(Folder / name, bytes);
+    return Native(Folder / name);
+  }
+
+  TTempFolder Folder;
+  TRecordingUserInterface Ui;
+};
+
+TEST_F(ConvertFileTest, WritesTheSentencesOnePerLineAndReportsEachStep) {
+  const NativeString input = Input("\xB5\x62 binary\r\n" + Gga + "\r\n--\n" + Rmc + "\r$" + Bds + "\n" + Gga);
+  const NativeString output = Native(Folder / "in_T.nmea");
+
+  EXPECT_EQ(ConvertFile(Ui, input), 3);
+
+  EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), Gga + "\r\n" + Rmc + "\r\n" + Bds + "\r\n");
+  const NativeString reading = NATIVE("status: in.nmea  Reading (100.0%)");
+  const std::vector<NativeString> expected = {
+      NATIVE("status: in.nmea  Open"), NATIVE("yield"),
+      NATIVE("report:File open: ") + input,
+      reading, NATIVE("yield"), reading, NATIVE("yield"), reading, NATIVE("yield"),
+      NATIVE("report:Completed: ") + output + NATIVE("   3 lines\r\n"),
+      NATIVE("status:"),
+  };
+  EXPECT_EQ(Ui.Events, expected);
+}
+
+TEST_F(ConvertFileTest, OneSentenceIsReportedAsLines) {
+  EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), 1);
+  EXPECT_EQ(Ui.ReportLines.back(), NATIVE("Completed: ") + Native(Folder / "in_T.nmea") + NATIVE("   1 lines\r\n"));
+}
+
+TEST_F(ConvertFileTest, AnInputWithoutSentencesWritesNothing) {
+  for (const std::string& content : {std::string(), std::string("\x01\x02 $GPGGA,1*4C\r\nno data\n")}) {
+    TRecordingUserInterface ui;
+    WriteBytes(Folder / "in_T.nmea", "earlier output");
+    EXPECT_EQ(ConvertFile(ui, Input(content)), NoSentence);
+    EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
+                                                          NATIVE("* There is no effective data.\r\n")}));
+    EXPECT_EQ(ui.StatusText(), NATIVE(" in.nmea  Open"));
+    EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), "earlier output") << "an existing output stays as it was";
+  }
+}
+
+TEST_F(ConvertFileTest, AnInputThatCannotBeOpenedIsReported) {
+  const NativeString missing = Native(Folder / "missing.nmea");
+  EXPECT_EQ(ConvertFile(Ui, missing), FileFailed);
+  EXPECT_EQ(Ui.Events, (std::vector<NativeString>{NATIVE("status: missing.nmea  Open"), NATIVE("yield"),
+                                                   NATIVE("status:  Can not open: missing.nmea"),
+                                                   NATIVE("report:* Can not open: ") + missing + NATIVE("\r\n")}));
+}
+
+TEST_F(ConvertFileTest, AnExistingOutputIsReplaced) {
+  WriteBytes(Folder / "in_T.nmea", "old output that is longer than the new one");
+  EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), 1);
+  EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), Gga + "\r\n");
+}
+
+TEST_F(ConvertFileTest, AnEmptyPostfixNeverTouchesTheInput) {
+  Postfix.clear();
+  const std::string content = Gga + "\r\n" + Rmc + "\r\n";
+  const NativeString input = Input(content);
+  EXPECT_EQ(ConvertFile(Ui, input), FileFailed);
+  EXPECT_EQ(Ui.ReportLines.back(), NATIVE("* File write error: ") + input + NATIVE("\r\n"));
+  EXPECT_EQ(Ui.StatusText(), NATIVE(" in.nmea  Reading (100.0%)")) << "the last progress text stays";
+  EXPECT_EQ(ReadBytes(Folder / "in.nmea"), content);
+}
+
+TEST_F(ConvertFileTest, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
+  const std::string content = Gga + "\r\n";
+  Input(content);
+  std::filesystem::create_hard_link(Folder / "in.nmea", Folder / "in_T.nmea");
+  EXPECT_EQ(ConvertFile(Ui, Native(Folder / "in.nmea")), FileFailed);
+  EXPECT_EQ(ReadBytes(Folder / "in.nmea"), content);
+#ifndef _WIN32
+  // Symbolic links need a privilege on Windows; on POSIX anyone makes them.
+  std::filesystem::remove(Folder / "in_T.nmea");
+  std::filesystem::create_symlink(Folder / "in.nmea", Folder / "in_T.nmea");
+  EXPECT_EQ(ConvertFile(Ui, Native(Folder / "in.nmea")), FileFailed);
+  EXPECT_EQ(ReadBytes(Folder / "in.nmea"), content);
+#endif
+}
+
+TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
+  WriteBytes(Folder / "in_T.nmea", "kept");
+  std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read);
+  if (std::ofstream(Folder / "in_T.nmea", std::ios::app))
+    GTEST_SKIP() << "read-only files can be written here (running as root)";
+  EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), FileFailed);
+  EXPECT_EQ(Ui.ReportLines.back(), NATIVE("* File write error: ") + Native(Folder / "in_T.nmea") + NATIVE("\r\n"));
+  std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), "kept");
+}
+
+TEST_F(ConvertFileTest, ProgressAdvancesByWholeBlocksWithTheLocalesSeparator) {
+  DecimalSeparator = NATIVE(',');
+  // Half the file is the first block, which holds the first sentence.
+  const std::string firstBlock = Gga + "\n" + std::string(ReadBufferSize - Gga.size() - 2, 'x') + "\n";
+  const std::string secondBlock = Rmc + "\n" + std::string(ReadBufferSize - Rmc.size() - 1, 'x');
+  EXPECT_EQ(ConvertFile(Ui, Input(firstBlock + secondBlock, "track.nmea")), 2);
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")),
+            (std::vector<NativeString>{NATIVE(" track.nmea  Open"), NATIVE(" track.nmea  Reading (50,0%)"),
+                                       NATIVE(" track.nmea  Reading (100,0%)"), NATIVE("")}));
+}
+
+TEST_F(ConvertFileTest, AnAbortDiscardsTheSentencesFound) {
+  Input(Gga + "\n" + Rmc + "\n");
+  // Yield 1 follows the opening text, yield 2 the first sentence.
+  for (const int abortAtYield : {1, 2}) {
+    TRecordingUserInterface ui;
+    AbortRequested = false;
+    ui.OnYield = [&](int yield) {
+      if (yield == abortAtYield) AbortRequested = true;
+    };
+    EXPECT_EQ(ConvertFile(ui, Native(Folder / "in.nmea")), AbortedByUser);
+    EXPECT_EQ(ui.ReportLines, std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea")});
+    EXPECT_EQ(ui.Yields, abortAtYield) << "no sentence is read after the abort";
+    EXPECT_FALSE(std::filesystem::exists(Folder / "in_T.nmea"));
+  }
+}
+
+TEST_F(ConvertFileTest, RealLogsGiveTheirExpectedOutput) {
+  for (const char* name : {"ac12_binary", "magellan-ec10", "st-teseo-liv4f", "ublox-zed-f9t-ubx_nmea_l5"}) {
+    const std::string log = std::string(name) + ".log";
+    std::filesystem::copy_file(TestDataFile(log), Folder / log);
+    EXPECT_GT(ConvertFile(Ui, Native(Folder / log)), 0) << name;
+    EXPECT_EQ(ReadBytes(Folder / (std::string(name) + "_T.log")), ReadBytes(TestDataFile(std::string(name) + ".expected")))
+        << name;
+  }
+}
+
+}  // namespace
