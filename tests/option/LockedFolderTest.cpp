@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "TestSupport.h"
+#include "forms/Exception.h"
+#include "option.h"
+
+namespace {
+
+constexpr wchar_t ProgramName[] = L"option_locked_tests";
+
+// The folder that CTest made unwritable, holding settings.ini; its Unix path
+// comes in VANTREL_LOCKED_FOLDER and Wine maps / to Z:\.
+std::wstring LockedFolderPath() {
+  std::vector<wchar_t> unix(32768);
+  const DWORD length =
+      GetEnvironmentVariableW(L"VANTREL_LOCKED_FOLDER", unix.data(), static_cast<DWORD>(unix.size()));
+  std::wstring folder = L"Z:" + std::wstring(unix.data(), length) + L"\\";
+  for (wchar_t& c : folder)
+    if (c == L'/') c = L'\\';
+  return length ? folder : std::wstring();
+}
+
+std::uint64_t Ticks(const FILETIME& time) { return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+FILETIME FileTimeOf(std::uint64_t ticks) {
+  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+class LockedFolder : public testing::Test {
+protected:
+  void SetUp() override {
+    if (Folder.empty()) GTEST_SKIP() << "VANTREL_LOCKED_FOLDER is not set: run this program through CTest";
+    const std::wstring probe = Folder + L"probe.tmp";
+    const HANDLE created = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+      CloseHandle(created);
+      DeleteFileW(probe.c_str());
+      GTEST_SKIP() << "neither chattr +i nor chmod 555 made the folder unwritable for this user";
+    }
+    ASSERT_TRUE(PathExists(Source)) << "the fixture's settings file is missing";
+  }
+
+  // Gives the per-user copy both times at the given distance from the
+  // settings file's later time.
+  void WritePerUserFile(std::int64_t ticksAfterSource) {
+    CreateDirectoryW(PerUser.c_str(), nullptr);
+    WriteBytes(Target, "per-user");
+    FILETIME creation, access, write;
+    const HANDLE source = CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr);
+    ASSERT_TRUE(GetFileTime(source, &creation, &access, &write));
+    CloseHandle(source);
+    const FILETIME when = FileTimeOf(std::max(Ticks(creation), Ticks(write)) + ticksAfterSource);
+    const HANDLE target =
+        CreateFileW(Target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetFileTime(target, &when, nullptr, &when));
+    CloseHandle(target);
+  }
+
+  const std::wstring Folder = LockedFolderPath();
+  const std::wstring Source = Folder + L"settings.ini";
+  TTempFolder Root;
+  const std::wstring AppData = Root.Path() + L"app";
+  TAppDataOverride Override{AppData};
+  const std::wstring PerUser = AppData + L"\\" + ProgramName + L"\\";
+  const std::wstring Target = PerUser + L"settings.ini";
+};
+
+TEST_F(LockedFolder, SettingsFileIsCopiedIntoTheCreatedPerUserFolder) {
+  EXPECT_EQ(WritableIniFileName(Source), Target);
+  EXPECT_EQ(ReadBytes(Target), ReadBytes(Source));
+}
+
+TEST_F(LockedFolder, PerUserFileIsReplacedOnlyWhenOlder) {
+  constexpr std::int64_t Hour = 36000000000LL;
+  const struct {
+    const char* Legend;
+    std::int64_t TicksAfterSource;
+    bool Copied;
+  } cases[] = {
+      {"an hour older", -Hour, true},
+      {"a millisecond older", -10000, true},
+      {"as old", 0, false},
+      {"older by less than a millisecond", -1, false},
+      {"an hour newer", Hour, false},
+  };
+  for (const auto& c : cases) {
+    WritePerUserFile(c.TicksAfterSource);
+    EXPECT_EQ(WritableIniFileName(Source), Target) << c.Legend;
+    EXPECT_EQ(ReadBytes(Target) == ReadBytes(Source), c.Copied) << c.Legend;
+  }
+}
+
+TEST_F(LockedFolder, SettingsFileHeldOpenWithoutSharingIsNotCopied) {
+  const HANDLE held = CreateFileW(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(WritableIniFileName(Source), Target);
+  CloseHandle(held);
+  EXPECT_TRUE(PathExists(PerUser));
+  EXPECT_FALSE(PathExists(Target));
+}
+
+TEST_F(LockedFolder, AbsentSettingsFileGivesThePerUserPathWithoutAFile) {
+  EXPECT_EQ(WritableIniFileName(Folder + L"other.ini"), PerUser + L"other.ini");
+  EXPECT_EQ(FolderListing(PerUser), L"");
+}
+
+TEST_F(LockedFolder, FailedCopyRaisesWithTheTarget) {
+  CreateDirectoryW(PerUser.c_str(), nullptr);
+  CreateDirectoryW(Target.c_str(), nullptr);  // a folder where the copy should go
+  try {
+    WritableIniFileName(Source);
+    FAIL() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), L"Cannot Copy : " + Target);
+  }
+}
+
+}  // namespace
