@@ -4,6 +4,7 @@
 
 #include "FileNames.h"
 #include "Percentage.h"
+#include "SentenceList.h"
 #include "SentenceScanner.h"
 
 std::atomic<bool> AbortRequested{false};
@@ -32,22 +33,16 @@ void ShowProgress(TUserInterface& ui, NativeString& status, NativeStringView fil
   ui.SetStatusText(status);
 }
 
-// Reads every sentence into lines, one per line with CR LF, after the
-// output's preamble. Returns the number of sentences.
-int ReadAllSentences(TUserInterface& ui, std::string& lines, NativeStringView fileName) {
+void ReadAllSentences(TUserInterface& ui, TSentenceList& lines, NativeStringView fileName) {
   std::string sentence;
   NativeString status;
-  int lineCount = 0;
   while (!InputEnded && !AbortRequested) {
     ReadSentence(InputFile, sentence);
     if (InputEnded) break;
-    lines += sentence;
-    lines += "\r\n";
-    ++lineCount;
+    lines.Append(sentence);
     ShowProgress(ui, status, fileName);
     ui.YieldToUserInterface();
   }
-  return lineCount;
 }
 
 }  // namespace
@@ -66,22 +61,22 @@ int ConvertFile(TUserInterface& ui, const NativeString& path) {
   ui.AppendReportLine(NATIVE("File open: ") + path);
   const NativeString outputPath = OutputPath(path, Postfix);
 
-  // The whole output stays in this one buffer until the input has been read.
-  std::string lines(OutputFilePreamble());
-  int lineCount = 0;
+  // The whole output stays in memory until the input has been read.
+  TSentenceList lines(OutputFilePreamble());
   try {
-    lineCount = ReadAllSentences(ui, lines, fileName);
+    ReadAllSentences(ui, lines, fileName);
   } catch (const EInOutError&) {
     ui.AppendReportLine(NATIVE("* File read error: ") + path + NativeString(LineBreak));
     return FileFailed;
   }
 
   if (AbortRequested) return AbortedByUser;
+  const int lineCount = lines.Count();
   if (lineCount == 0) {
     ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
     return NoSentence;
   }
-  if (!WriteNewFile(outputPath, InputFile, lines)) {
+  if (!WriteNewFile(outputPath, InputFile, lines.Chunks())) {
     ui.AppendReportLine(NATIVE("* File write error: ") + outputPath + NativeString(LineBreak));
     return FileFailed;
   }

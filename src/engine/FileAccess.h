@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "NativeText.h"
 
@@ -26,10 +28,11 @@ std::optional<std::size_t> ReadFileBlock(TFileHandle file, void* buffer, std::si
 
 void CloseFile(TFileHandle& file);
 
-// Creates (or replaces) the file at path for exclusive use and writes bytes
-// into it. Refuses to write over the open file input under any name. When a
-// write fails after the file was created, the file is removed again.
-bool WriteNewFile(const NativeString& path, TFileHandle input, std::string_view bytes);
+// Creates (or replaces) the file at path for exclusive use and writes the
+// pieces into it, in order. Refuses to write over the open file input under
+// any name. When a write fails after the file was created, the file is
+// removed again.
+bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces);
 
 // The bytes an output file begins with: EF BB BF when the system's ANSI code
 // page is UTF-8, nothing otherwise (and always nothing on POSIX).

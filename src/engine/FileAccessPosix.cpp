@@ -57,7 +57,7 @@ void CloseFile(TFileHandle& file) {
   file = TFileHandle{};
 }
 
-bool WriteNewFile(const NativeString& path, TFileHandle input, std::string_view bytes) {
+bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces) {
   // POSIX has no share modes: open without truncating, and give up before any
   // byte changes when the output turns out to be the input (a hard or
   // symbolic link to it included).
@@ -71,7 +71,8 @@ bool WriteNewFile(const NativeString& path, TFileHandle input, std::string_view 
     close(descriptor);
     return false;
   }
-  bool written = WriteAll(descriptor, bytes);
+  bool written = true;
+  for (const std::string& piece : pieces) written = written && WriteAll(descriptor, piece);
   written = close(descriptor) == 0 && written;
   if (!written) unlink(path.c_str());
   return written;

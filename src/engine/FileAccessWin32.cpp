@@ -40,7 +40,21 @@ void CloseFile(TFileHandle& file) {
   file = TFileHandle{};
 }
 
-bool WriteNewFile(const NativeString& path, TFileHandle, std::string_view bytes) {
+namespace {
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD done = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &done, nullptr) || done == 0) return false;
+    bytes.remove_prefix(done);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteNewFile(const NativeString& path, TFileHandle, const std::vector<std::string>& pieces) {
   // No sharing: while the input is open (sharing reading and writing only),
   // this creation fails for the input itself under any of its names.
   const HANDLE handle =
@@ -48,12 +62,7 @@ bool WriteNewFile(const NativeString& path, TFileHandle, std::string_view bytes)
   if (handle == INVALID_HANDLE_VALUE) return false;
 
   bool written = true;
-  while (written && !bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD done = 0;
-    written = WriteFile(handle, bytes.data(), chunk, &done, nullptr) && done == chunk;
-    bytes.remove_prefix(done);
-  }
+  for (const std::string& piece : pieces) written = written && WriteAll(handle, piece);
   written = CloseHandle(handle) && written;
   if (!written) DeleteFileW(path.c_str());
   return written;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "CheckSentence.h"
 
 TFileHandle InputFile;
@@ -21,6 +25,26 @@ namespace {
 constexpr std::size_t MinSentenceLength = 10;
 
 bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
+
+// The first byte from begin on that is not printable, or end. Sentences are
+// long runs of printable bytes, so this is where the scanner spends its time.
+const unsigned char* SkipPrintable(const unsigned char* begin, const unsigned char* end) {
+#ifdef __SSE2__
+  // Shifted by 96, the printable bytes 32..126 become the signed bytes
+  // -128..-34, so one signed comparison tests sixteen of them.
+  const __m128i shift = _mm_set1_epi8(96);
+  const __m128i limit = _mm_set1_epi8(-33);
+  while (end - begin >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), limit);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(printable)) ^ 0xFFFFu;
+    if (mask != 0) return begin + __builtin_ctz(mask);
+    begin += 16;
+  }
+#endif
+  while (begin != end && IsPrintable(*begin)) ++begin;
+  return begin;
+}
 bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 // The address field: "G" or "B" second (GP, GN, BD, ...), "," seventh.
@@ -116,8 +140,7 @@ void ReadSentence(TFileHandle input, std::string& sentence) {
       }
     }
 
-    const unsigned char* run = next;
-    while (run != end && IsPrintable(*run)) ++run;
+    const unsigned char* const run = SkipPrintable(next, end);
     candidate.append(reinterpret_cast<const char*>(next), static_cast<std::size_t>(run - next));
     BoundCandidate(candidate);
     if (run == end) {
