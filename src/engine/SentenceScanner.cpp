@@ -119,37 +119,39 @@ bool OpenInputFile(const NativeString& path) {
   return true;
 }
 
-void ReadSentence(TFileHandle input, std::string& sentence) {
-  std::string& candidate = sentence;
-  candidate.clear();
-  for (;;) {
-    if (BufferPos >= BufferCount && !FillReadBuffer(input)) {
-      InputEnded = true;
-      candidate.clear();  // a line without a line end is dropped
-      return;
-    }
-    const unsigned char* next = ReadBuffer + BufferPos;
-    const unsigned char* const end = ReadBuffer + BufferCount;
-
+bool ScanReadBuffer(std::string& candidate) {
+  const unsigned char* next = ReadBuffer + BufferPos;
+  const unsigned char* const end = ReadBuffer + BufferCount;
+  while (next != end) {
     // Until a "$" starts the candidate, every byte is passed over.
     if (candidate.empty()) {
       next = static_cast<const unsigned char*>(std::memchr(next, '$', static_cast<std::size_t>(end - next)));
-      if (next == nullptr) {
-        BufferPos = BufferCount;
-        continue;
-      }
+      if (next == nullptr) break;
     }
-
     const unsigned char* const run = SkipPrintable(next, end);
     candidate.append(reinterpret_cast<const char*>(next), static_cast<std::size_t>(run - next));
     BoundCandidate(candidate);
-    if (run == end) {
-      BufferPos = BufferCount;
-      continue;
-    }
+    if (run == end) break;
 
     // Any other byte inside a line is dropped; CR and LF end the line.
-    BufferPos = static_cast<std::size_t>(run - ReadBuffer) + 1;
-    if (IsLineEnd(*run) && !candidate.empty() && ExamineCandidate(candidate)) return;
+    next = run + 1;
+    if (IsLineEnd(*run) && !candidate.empty() && ExamineCandidate(candidate)) {
+      BufferPos = static_cast<std::size_t>(next - ReadBuffer);
+      return true;
+    }
+  }
+  BufferPos = BufferCount;
+  return false;
+}
+
+void ReadSentence(TFileHandle input, std::string& sentence) {
+  sentence.clear();
+  for (;;) {
+    if (BufferPos >= BufferCount && !FillReadBuffer(input)) {
+      InputEnded = true;
+      sentence.clear();  // a line without a line end is dropped
+      return;
+    }
+    if (ScanReadBuffer(sentence)) return;
   }
 }

@@ -40,6 +40,11 @@ public:
 // false (with InputEnded set) when the file cannot be opened.
 bool OpenInputFile(const NativeString& path);
 
+// Scans ReadBuffer from BufferPos on, collecting the current line into
+// candidate. True when candidate has become an accepted sentence (BufferPos
+// then follows its line end); false when the buffer is used up.
+bool ScanReadBuffer(std::string& candidate);
+
 // Puts the next accepted sentence into sentence. At the end of the input
 // sentence is empty and InputEnded is set. Raises EInOutError when a block
 // read fails.
