@@ -151,6 +151,7 @@ TSettingsWindow& RegisteredWindow() {
 
 // Each step stays applied when a later one fails.
 void LoadSteps() {
+  if (IniFileName.empty()) return;
   if (!FileExists(IniFileName) && !CreateMarkedFile(IniFileName)) return;
   const TIniFile ini(IniFileName);
   Postfix = ini.ReadString(L"Postfix", L"_T");
@@ -190,7 +191,7 @@ std::wstring WritableIniFileName(const std::wstring& path) {
   if (ProbeFolder(FolderOf(path))) return path;
 
   const std::wstring folder = PerUserFolder();
-  if (!DirectoryExists(folder) && !ForceDirectories(folder)) throw Exception(L"Cannot create : " + folder);
+  if (!ForceDirectories(folder)) throw Exception(L"Cannot create : " + folder);
   const std::wstring target = folder + FileNameOf(path);
   if (FileExists(path)) {
     const double source = LatestFileTime(path);

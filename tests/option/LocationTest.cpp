@@ -64,7 +64,9 @@ TEST_F(SettingsLocation, FileHeldOpenWithoutSharingCountsZero) {
   WriteBytes(path, "[Option]\r\n");
   EXPECT_GT(LatestFileTime(path), 0);
 
-  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Held as a logger holds it: others may read, but it does not share.
+  const HANDLE held =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(LatestFileTime(path), 0);
   CloseHandle(held);
@@ -111,6 +113,8 @@ const TLatestCase LatestCases[] = {
     {"no times at all", 0, 0, 0},
     {"a creation time beyond the calendar", 0x8000000000000000ULL, March2024, 0},
 };
+
+void PrintTo(const TLatestCase& c, std::ostream* out) { *out << c.Legend; }
 
 class LatestFileTimeOf : public testing::TestWithParam<TLatestCase> {};
 

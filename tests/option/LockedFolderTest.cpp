@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "TestSupport.h"
@@ -24,7 +25,9 @@ std::wstring LockedFolderPath() {
   return length ? folder : std::wstring();
 }
 
-std::uint64_t Ticks(const FILETIME& time) { return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+std::uint64_t Ticks(const FILETIME& time) {
+  return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+}
 FILETIME FileTimeOf(std::uint64_t ticks) {
   return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
@@ -46,11 +49,11 @@ protected:
   // Gives the per-user copy both times at the given distance from the
   // settings file's later time.
   void WritePerUserFile(std::int64_t ticksAfterSource) {
-    CreateDirectoryW(PerUser.c_str(), nullptr);
+    std::filesystem::create_directories(PerUser);
     WriteBytes(Target, "per-user");
     FILETIME creation, access, write;
-    const HANDLE source = CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                      nullptr);
+    const HANDLE source =
+        CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_TRUE(GetFileTime(source, &creation, &access, &write));
     CloseHandle(source);
     const FILETIME when = FileTimeOf(std::max(Ticks(creation), Ticks(write)) + ticksAfterSource);
@@ -95,7 +98,9 @@ TEST_F(LockedFolder, PerUserFileIsReplacedOnlyWhenOlder) {
 }
 
 TEST_F(LockedFolder, SettingsFileHeldOpenWithoutSharingIsNotCopied) {
-  const HANDLE held = CreateFileW(Source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Held as a logger holds it: others may read, but it does not share.
+  const HANDLE held =
+      CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(WritableIniFileName(Source), Target);
   CloseHandle(held);
@@ -109,8 +114,7 @@ TEST_F(LockedFolder, AbsentSettingsFileGivesThePerUserPathWithoutAFile) {
 }
 
 TEST_F(LockedFolder, FailedCopyRaisesWithTheTarget) {
-  CreateDirectoryW(PerUser.c_str(), nullptr);
-  CreateDirectoryW(Target.c_str(), nullptr);  // a folder where the copy should go
+  std::filesystem::create_directories(Target);  // a folder where the copy should go
   try {
     WritableIniFileName(Source);
     FAIL() << "no exception";

@@ -43,7 +43,9 @@ protected:
     Postfix.clear();
   }
 
-  void WriteSettings(const std::wstring& lines) { WriteBytes(Path, Mark + Utf16Bytes(L"[Option]\r\n" + lines)); }
+  void WriteSettings(const std::wstring& lines) {
+    WriteBytes(Path, Mark + Utf16Bytes(L"[Option]\r\n" + lines));
+  }
   TPosition Position() const { return {Window.Top(), Window.Left()}; }
   void ExpectUntouched() const {
     EXPECT_EQ(Postfix, L"_old");
@@ -68,7 +70,8 @@ TEST_F(SettingsFile, LoadCreatesTheMarkAloneAndSaveWritesTheKeysInOrder) {
   Window.SetLeft(436);
   SaveOptions();
   EXPECT_EQ(ReadBytes(Path),
-            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_T\r\nInitialDir=C:\\logs\r\nMainTop=312\r\nMainLeft=436\r\n"));
+            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_T\r\nInitialDir=C:\\logs\r\n"
+                              L"MainTop=312\r\nMainLeft=436\r\n"));
 }
 
 TEST_F(SettingsFile, FileWithoutTheMarkStaysSingleByte) {
@@ -79,7 +82,8 @@ TEST_F(SettingsFile, FileWithoutTheMarkStaysSingleByte) {
   const std::string bytes = ReadBytes(Path);
   EXPECT_TRUE(bytes.starts_with("[Option]\r\n")) << bytes;
   EXPECT_EQ(bytes.find('\0'), std::string::npos) << bytes;
-  for (const char* line : {"Postfix=_\xE9\r\n", "InitialDir=C:\\start\r\n", "MainTop=100\r\n", "MainLeft=100\r\n"})
+  for (const char* line :
+       {"Postfix=_\xE9\r\n", "InitialDir=C:\\start\r\n", "MainTop=100\r\n", "MainLeft=100\r\n"})
     EXPECT_NE(bytes.find(line), std::string::npos) << line << " missing from " << bytes;
 }
 
@@ -111,7 +115,8 @@ struct TReadCase {
 
 const TReadCase ReadCases[] = {
     {"empty Postfix", L"Postfix=\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T", L"C:\\start", false, {120, 140}},
-    {"a Postfix", L"Postfix=_clean\r\nMainTop=120\r\nMainLeft=140\r\n", L"_clean", L"C:\\start", false, {120, 140}},
+    {"a Postfix", L"Postfix=_clean\r\nMainTop=120\r\nMainLeft=140\r\n", L"_clean", L"C:\\start", false,
+     {120, 140}},
     {"no Postfix key", L"InitialDir=D:\\data\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T", L"D:\\data", false,
      {120, 140}},
     {"empty InitialDir", L"Postfix=_P\r\nInitialDir=\r\n", L"_P", L"", true, {}},
@@ -122,6 +127,8 @@ const TReadCase ReadCases[] = {
     {"hexadecimal and quoted blanks", L"MainTop=\" $78\"\r\nMainLeft=0x8C\r\n", L"_T", L"C:\\start", false,
      {120, 140}},
 };
+
+void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.Legend; }
 
 class SettingsRead : public SettingsFile, public testing::WithParamInterface<TReadCase> {};
 
@@ -171,7 +178,8 @@ TEST_F(SettingsFile, FailedSaveStepKeepsTheLaterKeysInTheFile) {
   Window.FailInitialDir = true;
   SaveOptions();
   EXPECT_EQ(ReadBytes(Path),
-            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_new\r\nInitialDir=D:\\old\r\nMainTop=1\r\nMainLeft=2\r\n"));
+            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_new\r\nInitialDir=D:\\old\r\n"
+                              L"MainTop=1\r\nMainLeft=2\r\n"));
 }
 
 struct TIntegerCase {
@@ -221,7 +229,8 @@ const TIntegerCase IntegerCases[] = {
 };
 
 TEST(IntegerFromText, ReadsTheDecimalAndHexadecimalForms) {
-  for (const TIntegerCase& c : IntegerCases) EXPECT_EQ(IntegerFromText(c.Text), c.Expected) << "text \"" << testing::PrintToString(std::wstring(c.Text)) << "\"";
+  for (const TIntegerCase& c : IntegerCases)
+    EXPECT_EQ(IntegerFromText(c.Text), c.Expected) << "text " << testing::PrintToString(std::wstring(c.Text));
 }
 
 }  // namespace

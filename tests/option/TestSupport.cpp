@@ -29,9 +29,13 @@ TAppDataOverride::TAppDataOverride(const std::wstring& folder) {
   SetEnvironmentVariableW(L"APPDATA", folder.c_str());
 }
 
-TAppDataOverride::~TAppDataOverride() { SetEnvironmentVariableW(L"APPDATA", FWasSet ? FOld.c_str() : nullptr); }
+TAppDataOverride::~TAppDataOverride() {
+  SetEnvironmentVariableW(L"APPDATA", FWasSet ? FOld.c_str() : nullptr);
+}
 
-bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string ReadBytes(const std::wstring& path) {
   std::ifstream file(std::filesystem::path(path), std::ios::binary);
@@ -79,7 +83,8 @@ const wchar_t* TestWindowClass() {
 
 TTestWindow::TTestWindow(int left, int top, int width, int height)
     : FHandle(CreateWindowExW(0, TestWindowClass(), L"Vantrel test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                              left, top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)),
+                              left, top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr)),
       FInitialDir(L"C:\\start") {
   if (!FHandle) throw std::runtime_error("cannot create the test window");
 }
