@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    cleans the bundled sample log and prints the report
 #   make test   builds everything and runs every test, natively and under Wine
-.PHONY: run test deps build build-linux build-windows test-linux test-windows clean
+.PHONY: run test deps build build-linux build-windows test-linux test-windows test-sanitize clean
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -21,10 +21,15 @@ build: build-linux build-windows
 test-linux: build-linux
 	ctest --preset linux
 
+test-sanitize: deps
+	cmake --preset linux-sanitize
+	cmake --build --preset linux-sanitize
+	ctest --preset linux-sanitize
+
 test-windows: build-windows
 	scripts/with-wine.sh ctest --preset windows
 
-test: test-linux test-windows
+test: test-linux test-sanitize test-windows
 
 run: build-linux
 	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
