@@ -43,6 +43,8 @@ public:
   void ShowException(const std::exception& error);
   // Shows the exception being handled; call it only inside a catch block.
   void HandleException() noexcept;
+  // Calls an event handler, if set, showing what it throws in the error box.
+  void RaiseEvent(const std::function<void()>& event) noexcept;
   // Tests replace the message box to read what it would show.
   void SetMessageBoxFunction(TMessageBoxFunction function) { FMessageBox = std::move(function); }
 

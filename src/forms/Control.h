@@ -1,0 +1,70 @@
+#pragma once
+// The base of the controls: one child window of a form, subclassed so that
+// its wrapper sees the window's messages and its parent's notifications.
+
+#include <windows.h>
+
+#include <string>
+
+#include "Message.h"
+
+class TForm;
+
+// Creation arguments of every control; positions are in the parent's client area.
+struct TControlArgs {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  std::wstring Caption{};
+  // Place in the Tab sequence; -1 puts the control after those created before it.
+  int TabOrder = -1;
+  // The cursor over the control (IDC_HAND...), unless the application shows
+  // its busy cursor; nullptr keeps the control's own.
+  const wchar_t* Cursor = nullptr;
+};
+
+class TControl {
+public:
+  virtual ~TControl();
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  HWND Handle() const { return FHandle; }
+
+  int Left() const { return Rect().left; }
+  int Top() const { return Rect().top; }
+  int Width() const;
+  int Height() const;
+  virtual void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+protected:
+  TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
+           const TControlArgs& args);
+
+  TForm& Parent() const { return FParent; }
+  // Sees each message before the control does; returns true when it set the
+  // result and the control must not see the message.
+  virtual bool HandleMessage(TMessage& message);
+  // The control's own handling of a message.
+  LRESULT DefaultHandler(const TMessage& message) const;
+  // A WM_COMMAND notification code the control sent its parent.
+  virtual void Notified(WORD) {}
+  // The parent's client area changed size.
+  virtual void ParentResized() {}
+
+private:
+  friend class TForm;
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR data);
+  RECT Rect() const;
+
+  TForm& FParent;
+  HWND FHandle;
+  int FTabOrder;
+  const wchar_t* FCursor;
+};

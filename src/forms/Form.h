@@ -1,0 +1,125 @@
+#pragma once
+// A top-level window that hosts controls: the base of the program's windows.
+// A derived form builds its controls as members, then calls FinishCreation.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Font.h"
+#include "Message.h"
+
+class TControl;
+
+enum class TBorderStyle {
+  Single,     // thin frame, the user cannot resize by dragging
+  Sizeable,
+};
+
+struct TFormArgs {
+  std::wstring Caption{};
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  TBorderStyle BorderStyle = TBorderStyle::Sizeable;
+  BYTE Charset = DEFAULT_CHARSET;  // of the Tahoma 11 px font all controls use
+};
+
+// Outer sizes in pixels; 0 sets no limit.
+struct TSizeConstraints {
+  int MinWidth = 0;
+  int MinHeight = 0;
+  int MaxWidth = 0;
+  int MaxHeight = 0;
+};
+
+class TForm {
+public:
+  // Creates the window hidden. The first form created becomes the main form;
+  // the others are owned by it, so only the main form has a task-bar button.
+  explicit TForm(const TFormArgs& args);
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  HWND Handle() const { return FHandle; }
+  HFONT Font() const { return FFont.Handle(); }
+
+  std::function<void()> OnCreate;
+  std::function<void()> OnActivate;
+  std::function<void(bool& canClose)> OnCloseQuery;
+  std::function<void()> OnResize;
+  // Takes over one window message; the handler sets the message's result.
+  void SetMessageHandler(UINT msg, std::function<void(TMessage& message)> handler);
+
+  // Raises OnCreate, then OnResize for the first layout; the derived form
+  // calls it at the end of its constructor, when its controls exist.
+  void FinishCreation();
+
+  std::wstring Text() const;
+  void SetText(const std::wstring& text);
+
+  // The outer frame in screen coordinates.
+  int Left() const { return Rect().left; }
+  int Top() const { return Rect().top; }
+  int Width() const;
+  int Height() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetWidth(int width);
+  void SetHeight(int height);
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints& constraints) { FConstraints = constraints; }
+
+  void Show();
+  void Hide();
+  // Asks the form to close, exactly as its close box does.
+  void Close();
+  bool Visible() const;
+  // Shows the form and brings it to the front, also when already visible.
+  void BringToFront();
+
+  // Centres the form in the work area of its monitor.
+  void CentreInWorkArea();
+  // Centres the form over `other`, starting no further left or up than the
+  // work area of other's monitor.
+  void CentreOver(const TForm& other);
+
+private:
+  friend class TApplication;
+  friend class TControl;
+
+  static ATOM FormClass();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static TForm* FromHandle(HWND hwnd);
+  // Tab and Shift+Tab move between the controls of a form.
+  static bool HandleTabKey(const MSG& message);
+
+  void Dispatch(TMessage& message);
+  void Activated(TMessage& message);
+  void CloseQueried();
+  void Resized(TMessage& message);
+  void LimitSize(MINMAXINFO& info) const;
+  bool Commanded(TMessage& message);
+  bool SetCursorOver(TMessage& message) const;
+  void SelectNextControl(HWND from, bool previous) const;
+  void MoveTo(int left, int top);
+  void Resize(int width, int height);
+  RECT Rect() const;
+
+  void AddControl(TControl& control);
+  void RemoveControl(TControl& control);
+
+  HWND FHandle = nullptr;
+  TFont FFont;
+  TSizeConstraints FConstraints;
+  std::vector<TControl*> FControls;
+  std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
+  HWND FFocusedControl = nullptr;
+  int FNextControlId = 100;
+};

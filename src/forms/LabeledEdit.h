@@ -1,0 +1,27 @@
+#pragma once
+// A single-line edit box with its label standing immediately to its left.
+
+#include <functional>
+#include <string>
+
+#include "Control.h"
+#include "Label.h"
+
+class TLabeledEdit : public TControl {
+public:
+  // args.Caption is the label's caption; the box starts empty.
+  TLabeledEdit(TForm& parent, const TControlArgs& args);
+
+  std::wstring Text() const;
+  void SetText(const std::wstring& text);
+
+  // Each typed character before the box sees it; setting key to 0 swallows it.
+  std::function<void(wchar_t& key)> OnKeyPress;
+
+  void SetBounds(int left, int top, int width, int height) override;
+
+private:
+  bool HandleMessage(TMessage& message) override;
+
+  TLabel FEditLabel;
+};

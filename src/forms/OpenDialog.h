@@ -1,0 +1,70 @@
+#pragma once
+// The file-open dialog: Explorer style with a hook, several files at once.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A folder as the dialog keeps it: without a final "\" unless a ":" stands
+// before it (C:\logs\ becomes C:\logs, C:\ stays C:\).
+std::wstring WithoutFinalBackslash(std::wstring_view folder);
+
+// The full paths in a file-name buffer as the dialog fills it: one full path,
+// or with several files the folder and the names, in the Explorer style each
+// followed by NUL and a second NUL at the end, in the old style separated by
+// blanks. `fileOffset` is where the (first) name starts.
+std::vector<std::wstring> SelectedFiles(const wchar_t* buffer, WORD fileOffset, bool oldStyle);
+
+class TOpenDialog {
+public:
+  TOpenDialog() = default;
+  TOpenDialog(const TOpenDialog&) = delete;
+  TOpenDialog& operator=(const TOpenDialog&) = delete;
+
+  // "Name|patterns|Name|patterns"; the first entry is selected.
+  const std::wstring& Filter() const { return FFilter; }
+  void SetFilter(std::wstring filter) { FFilter = std::move(filter); }
+
+  const std::wstring& InitialDir() const { return FInitialDir; }
+  void SetInitialDir(std::wstring_view folder) { FInitialDir = WithoutFinalBackslash(folder); }
+
+  // The name the dialog opens with; after Execute, the first selected file.
+  const std::wstring& FileName() const { return FFileName; }
+  void SetFileName(std::wstring fileName) { FFileName = std::move(fileName); }
+  // All selected files of the last Execute, full paths in the dialog's order.
+  const std::vector<std::wstring>& Files() const { return FFiles; }
+
+  // The old-style dialog instead of the Explorer style.
+  bool OldStyleDialog() const { return FOldStyleDialog; }
+  void SetOldStyleDialog(bool oldStyle) { FOldStyleDialog = oldStyle; }
+
+  // Runs the dialog modally: true when the user chose files, false when he
+  // cancelled or the dialog failed. Throws Exception when the names of the
+  // selected files do not fit the buffer.
+  bool Execute();
+
+  // While the dialog runs: the hook's window. In the Explorer style that is a
+  // child of the dialog window (its GetParent); in the old style the dialog
+  // window itself. 0 while no dialog runs.
+  HWND Handle() const { return FHandle; }
+
+  // Raised while the dialog window is set up, before it is shown.
+  std::function<void()> OnShow;
+  // Raised when the dialog window goes away.
+  std::function<void()> OnClose;
+
+private:
+  static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR data);
+
+  std::wstring FFilter;
+  std::wstring FInitialDir;
+  std::wstring FFileName;
+  std::vector<std::wstring> FFiles;
+  bool FOldStyleDialog = false;
+  HWND FHandle = nullptr;
+};
