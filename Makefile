@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    cleans the bundled sample log and prints the report
 #   make test   builds everything and runs every test, natively and under Wine
-.PHONY: run test deps build build-linux build-windows test-linux test-windows test-sanitize clean
+.PHONY: run test deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz clean
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -26,10 +26,19 @@ test-sanitize: deps
 	cmake --build --preset linux-sanitize
 	ctest --preset linux-sanitize
 
+# FUZZ_SECONDS per target; `make fuzz FUZZ_SECONDS=600` runs longer.
+FUZZ_SECONDS ?= 20
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target CheckSentenceFuzz ScannerFuzz OutputPathFuzz
+
+test-fuzz fuzz: build-fuzz
+	fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
 test-windows: build-windows
 	scripts/with-wine.sh ctest --preset windows
 
-test: test-linux test-sanitize test-windows
+test: test-linux test-sanitize test-fuzz test-windows
 
 run: build-linux
 	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
