@@ -75,15 +75,6 @@ std::wstring EnvironmentVariable(const wchar_t* name) {
   return {};
 }
 
-std::wstring ExecutablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 // With the unique number 0 the platform creates the file it names, which
 // proves that files can be created in the folder.
 bool ProbeFolder(const std::wstring& folder) {
@@ -184,6 +175,16 @@ int HexDigit(wchar_t c) {
 }
 
 }  // namespace
+
+std::wstring ExecutablePath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 
 std::wstring GetIniFileName() { return WritableIniFileName(ChangeFileExt(ExecutablePath(), L".ini")); }
 

@@ -33,6 +33,9 @@ extern TSettingsWindow* SettingsWindow;
 // settles it has returned, so that a failure leaves it as it was.
 extern std::wstring IniFileName;
 
+// The full path of the running executable, however long.
+std::wstring ExecutablePath();
+
 // The executable's path with the extension ".ini", made writable.
 std::wstring GetIniFileName();
 

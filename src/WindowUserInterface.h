@@ -1,0 +1,40 @@
+#pragma once
+// The engine's user-interface operations over the two windows.
+//
+// Under Wine every message call is a round trip to the wineserver, and a
+// status-bar repaint costs over a millisecond, while the engine sets the
+// status and yields after every sentence. So the status text reaches the
+// control only when it differs from what the control shows, and a yield
+// dispatches the pending messages at most once per YieldInterval; Esc is
+// still seen within a few milliseconds.
+
+#include <chrono>
+#include <string>
+
+#include "StatusBar.h"
+#include "UserInterface.h"
+
+class TWindowUserInterface final : public TUserInterface {
+public:
+  static constexpr auto YieldInterval = std::chrono::milliseconds(15);
+
+  // The report log lives in FormReport.
+  explicit TWindowUserInterface(TStatusBar& statusBar);
+
+  void SetStatusText(const NativeString& text) override;
+  NativeString StatusText() const override { return FStatusText; }
+  void AppendReportLine(const NativeString& text) override;
+  void ClearReportLog() override;
+  void ShowReportWindow() override;
+  void YieldToUserInterface() override;
+  void SetBusyCursor() override;
+  void RestoreCursor() override;
+
+private:
+  // Hands the status text to the control if it shows another one.
+  void ShowStatusText();
+
+  TStatusBar& FStatusBar;
+  std::wstring FStatusText;
+  std::chrono::steady_clock::time_point FLastYield{};
+};

@@ -1,0 +1,289 @@
+#include "main.h"
+
+#include <shellapi.h>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "Application.h"
+#include "ConvertFile.h"
+#include "ConvertFiles.h"
+#include "Report.h"
+
+TFormMain* FormMain = nullptr;
+bool FirstActivation = true;
+std::wstring FileList;
+
+namespace {
+
+// Ties the open dialog's window to the form whose procedure stands in front of its own.
+constexpr wchar_t OpenDialogOwnerProperty[] = L"Vantrel.OpenDialogOwner";
+
+// The folder part of a path, up to and including its last "\" or ":".
+std::wstring ExtractFilePath(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\:");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// Takes a file list's final ";" away, as long as something is left.
+void DropFinalSeparator(std::wstring& list) {
+  if (list.size() > 1) list.pop_back();
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return {};
+  std::vector<std::wstring> result(arguments + (count > 0 ? 1 : 0), arguments + count);
+  LocalFree(arguments);
+  return result;
+}
+
+}  // namespace
+
+TFormMain::TFormMain()
+    : TForm({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single, .Charset = ANSI_CHARSET}),
+      StatusBar1(*this, {.Height = 19}),
+      LabeledEditFn(*this, {.Left = 72, .Top = 15, .Width = 550, .Height = 21, .Caption = L"File name", .TabOrder = 0}),
+      ButtonBrowse(*this, {.Left = 72, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Browse", .TabOrder = 1}),
+      ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
+      ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
+      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .Cursor = IDC_HAND}),
+      FUserInterface(StatusBar1) {
+  OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
+  OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
+  OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
+
+  OnCreate = [this] { FormCreate(); };
+  OnActivate = [this] { FormActivate(); };
+  OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  LabelReport.OnClick = [this] { LabelReportClick(); };
+  LabeledEditFn.OnKeyPress = [this](wchar_t& key) { LabeledEditFnKeyPress(key); };
+  ButtonBrowse.OnClick = [this] { ButtonBrowseClick(); };
+  ButtonExec.OnClick = [this] { ButtonExecClick(); };
+  ButtonExit.OnClick = [this] { ButtonExitClick(); };
+  Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
+  SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
+  SettingsWindow = this;
+  FinishCreation();
+}
+
+TFormMain::~TFormMain() {
+  if (SettingsWindow == this) SettingsWindow = nullptr;
+  Application.OnShortCut = nullptr;
+}
+
+void TFormMain::FormCreate() {
+  SetText(L"Vantrel  Ver" + GetVersionText());
+  IniFileName = GetIniFileName();
+  SetConstraints({.MaxWidth = Width(), .MaxHeight = Height()});
+}
+
+void TFormMain::FormActivate() {
+  if (!FirstActivation) return;
+  FirstActivation = false;
+  ReadCommandLine();
+  DragAcceptFiles(Handle(), TRUE);
+}
+
+void TFormMain::ReadCommandLine() {
+  const std::vector<std::wstring> arguments = CommandLineArguments();
+
+  // A settings file named here becomes the one in use, in turn, without a
+  // save first: the start values are no settings. When one cannot be settled,
+  // the file settled at creation is loaded instead.
+  const std::wstring settledAtCreation = IniFileName;
+  bool loaded = false;
+  try {
+    for (const std::wstring& argument : arguments)
+      if (IsSettingsFile(argument)) {
+        IniFileName = WritableIniFileName(argument);
+        LoadOptions();
+        loaded = true;
+      }
+  } catch (...) {
+    IniFileName = settledAtCreation;
+    loaded = false;
+    Application.HandleException();
+  }
+  if (!loaded) LoadOptions();
+
+  FileList.clear();
+  for (const std::wstring& argument : arguments)
+    if (!IsSettingsFile(argument)) FileList += argument + L';';
+  DropFinalSeparator(FileList);
+  if (!FileList.empty()) {
+    LabeledEditFn.SetText(FileList);
+    ConvertFileList(FileList);
+  }
+}
+
+void TFormMain::WMDropFiles(TMessage& message) {
+  const auto drop = reinterpret_cast<HDROP>(message.WParam);
+  // The drop is finished in every case, also when a settings file fails.
+  const std::unique_ptr<std::remove_pointer_t<HDROP>, decltype(&DragFinish)> finisher(drop, DragFinish);
+  message.Result = 0;
+  if (RefusedDuringBatch()) return;
+
+  FileList.clear();
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT index = 0; index < count; ++index) {
+    // Asked for its real length, a long name is read whole, never cut short
+    // into another path.
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+    if (IsSettingsFile(path)) {
+      SaveOptions();
+      IniFileName = WritableIniFileName(path);
+      LoadOptions();
+    } else {
+      FileList += path + L';';
+    }
+  }
+  DropFinalSeparator(FileList);
+  if (!FileList.empty()) {
+    LabeledEditFn.SetText(FileList);
+    ConvertFileList(FileList);
+  }
+}
+
+void TFormMain::ButtonBrowseClick() {
+  if (RefusedDuringBatch()) return;
+  OpenDialog1.SetFileName(std::wstring());
+  if (!OpenDialog1.Execute()) return;
+  const std::vector<std::wstring> selected = OpenDialog1.Files();
+  OpenDialog1.SetInitialDir(ExtractFilePath(OpenDialog1.FileName()));
+
+  std::wstring list;
+  for (const std::wstring& file : selected) list += file + L';';
+  if (!list.empty()) list.pop_back();
+  LabeledEditFn.SetText(list);
+  ConvertFileList(list);
+}
+
+void TFormMain::LabeledEditFnKeyPress(wchar_t& key) {
+  if (key != L'\r') return;
+  key = 0;
+  ConvertFileList(LabeledEditFn.Text());
+}
+
+void TFormMain::ButtonExecClick() { ConvertFileList(LabeledEditFn.Text()); }
+
+void TFormMain::ButtonExitClick() { Close(); }
+
+void TFormMain::LabelReportClick() {
+  if (FormReport->Visible())
+    FormReport->Close();
+  else
+    FormReport->ShowReport();
+}
+
+void TFormMain::FormCloseQuery(bool&) {
+  // During a batch the settings are saved now; the program ends when the
+  // batch has returned to the message loop.
+  Application.ProcessMessages();
+  SaveOptions();
+}
+
+void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
+  if (message.wParam == VK_ESCAPE) AbortRequested = true;
+}
+
+void TFormMain::ConvertFileList(const std::wstring& fileList) {
+  if (RefusedDuringBatch()) return;
+  ConvertFiles(FUserInterface, fileList);
+}
+
+bool TFormMain::RefusedDuringBatch() const {
+  // One batch at a time: the scanner's state exists once.
+  if (!IsBatchRunning()) return false;
+  MessageBeep(MB_ICONWARNING);
+  return true;
+}
+
+void TFormMain::OpenDialog1Show() {
+  FOpenDialog1hWnd = OpenDialog1.OldStyleDialog() ? OpenDialog1.Handle() : GetParent(OpenDialog1.Handle());
+  FOpenDialog1MoveFlag = 3;
+  FNewOpenDialog1WndProc = OpenDialog1WndProcEntry;
+  SetPropW(FOpenDialog1hWnd, OpenDialogOwnerProperty, this);
+  FOldOpenDialog1WndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC));
+  SetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FNewOpenDialog1WndProc));
+}
+
+LRESULT CALLBACK TFormMain::OpenDialog1WndProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* form = static_cast<TFormMain*>(GetPropW(hwnd, OpenDialogOwnerProperty));
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    form->OpenDialog1WndProc(message);
+  } catch (...) {
+    Application.HandleException();
+  }
+  return message.Result;
+}
+
+void TFormMain::OpenDialog1WndProc(TMessage& message) {
+  // The first placements of the dialog window are centred over this window
+  // and kept in its monitor's work area; later moves are the user's.
+  if (message.Msg == WM_WINDOWPOSCHANGING && FOpenDialog1MoveFlag > 0) {
+    auto& position = *reinterpret_cast<WINDOWPOS*>(message.LParam);
+    position.flags &= ~SWP_NOMOVE;
+    --FOpenDialog1MoveFlag;
+    const RECT work = GetWorkArea(Handle());
+    RECT main;
+    RECT dialog;
+    GetWindowRect(Handle(), &main);
+    GetWindowRect(FOpenDialog1hWnd, &dialog);
+    const int width = dialog.right - dialog.left;
+    const int height = dialog.bottom - dialog.top;
+    int x = main.left + ((main.right - main.left) - width) / 2;
+    int y = main.top + ((main.bottom - main.top) - height) / 2;
+    if (y < work.top) y = work.top;
+    if (y > work.bottom - height) y = work.bottom - height;
+    if (x < work.left) x = work.left;
+    if (x > work.right - width) x = work.right - width;
+    position.x = x;
+    position.y = y;
+  }
+  message.Result = CallWindowProcW(FOldOpenDialog1WndProc, FOpenDialog1hWnd, message.Msg, message.WParam,
+                                   message.LParam);
+}
+
+void TFormMain::OpenDialog1Close() {
+  SetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldOpenDialog1WndProc));
+  RemovePropW(FOpenDialog1hWnd, OpenDialogOwnerProperty);
+  FOpenDialog1hWnd = nullptr;
+  FNewOpenDialog1WndProc = nullptr;
+  FOldOpenDialog1WndProc = nullptr;
+}
+
+std::wstring VersionText(std::uint32_t fileVersionMS) {
+  std::wstring minor = std::to_wstring(fileVersionMS & 0xFFFF);
+  while (minor.size() < 2) minor.insert(0, L"0");
+  return std::to_wstring(fileVersionMS >> 16) + L'.' + minor;
+}
+
+std::wstring GetVersionText() {
+  std::uint32_t fileVersionMS = 0xFFFFFFFF;
+  const std::wstring path = ExecutablePath();
+  DWORD ignored = 0;
+  std::vector<BYTE> information(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!information.empty() &&
+      GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(information.size()), information.data()) &&
+      VerQueryValueW(information.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
+      length >= sizeof(VS_FIXEDFILEINFO))
+    fileVersionMS = fixed->dwFileVersionMS;
+  return VersionText(fileVersionMS);
+}
+
+bool IsSettingsFile(const std::wstring& name) {
+  const std::size_t dot = name.find_last_of(L'.');
+  if (dot == std::wstring::npos || name.find_first_of(L"\\:/", dot) != std::wstring::npos) return false;
+  std::wstring extension = name.substr(dot);
+  for (wchar_t& c : extension)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return extension == L".ini";
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The main window: the file-name box, Browse, Convert and Exit, the Report
+// link and the status bar; the intake of file names from the command line,
+// dropped files and the Browse dialog; and the centring of that dialog.
+
+#include <cstdint>
+#include <string>
+
+#include "Button.h"
+#include "Form.h"
+#include "Label.h"
+#include "LabeledEdit.h"
+#include "Message.h"
+#include "OpenDialog.h"
+#include "StatusBar.h"
+#include "WindowUserInterface.h"
+#include "option.h"
+
+class TFormMain : public TForm, public TSettingsWindow {
+public:
+  TFormMain();
+  ~TFormMain() override;
+
+  TStatusBar StatusBar1;
+  TLabeledEdit LabeledEditFn;
+  TButton ButtonBrowse;
+  TButton ButtonExec;
+  TButton ButtonExit;
+  TOpenDialog OpenDialog1;
+  TLabel LabelReport;
+
+  // What the settings reach of this window.
+  HWND Handle() const override { return TForm::Handle(); }
+  int Top() const override { return TForm::Top(); }
+  void SetTop(int top) override { TForm::SetTop(top); }
+  int Left() const override { return TForm::Left(); }
+  void SetLeft(int left) override { TForm::SetLeft(left); }
+  int Width() const override { return TForm::Width(); }
+  int Height() const override { return TForm::Height(); }
+  std::wstring InitialDir() const override { return OpenDialog1.InitialDir(); }
+  void SetInitialDir(const std::wstring& folder) override { OpenDialog1.SetInitialDir(folder); }
+
+  TUserInterface& UserInterface() { return FUserInterface; }
+
+private:
+  void FormCreate();
+  void FormActivate();
+  void FormCloseQuery(bool& canClose);
+  void LabelReportClick();
+  void LabeledEditFnKeyPress(wchar_t& key);
+  void ButtonBrowseClick();
+  void ButtonExecClick();
+  void ButtonExitClick();
+  void OpenDialog1Show();
+  void OpenDialog1Close();
+  void ApplicationEvents1ShortCut(const MSG& message, bool& handled);
+  void WMDropFiles(TMessage& message);
+
+  void ReadCommandLine();
+  void OpenDialog1WndProc(TMessage& message);
+  static LRESULT CALLBACK OpenDialog1WndProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Hands a file list to the batch, unless one runs: then only a beep.
+  void ConvertFileList(const std::wstring& fileList);
+  bool RefusedDuringBatch() const;
+
+  HWND FOpenDialog1hWnd = nullptr;
+  WNDPROC FNewOpenDialog1WndProc = nullptr;
+  WNDPROC FOldOpenDialog1WndProc = nullptr;
+  std::uint8_t FOpenDialog1MoveFlag = 0;
+
+  TWindowUserInterface FUserInterface;
+};
+
+extern TFormMain* FormMain;
+
+// True until the main window has been activated once.
+extern bool FirstActivation;
+// The file list of the last command-line or drop intake.
+extern std::wstring FileList;
+
+// "major.minor" of the executable's file version, the minor with two digits
+// at least: 2.4.0.0 gives 2.04; without version information 65535.65535.
+std::wstring GetVersionText();
+// The same for the upper 32 bits of a file version.
+std::wstring VersionText(std::uint32_t fileVersionMS);
+
+// A name whose extension is ".ini" in any letter case.
+bool IsSettingsFile(const std::wstring& name);

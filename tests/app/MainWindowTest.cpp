@@ -1,0 +1,202 @@
+// The main window and the report window driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ConvertFile.h"
+#include "Report.h"
+#include "main.h"
+
+namespace {
+
+const std::string Sentences = "$GPGGA,1*4B\r\n$GNRMC,X*21\r\n";
+
+class MainWindowTest : public testing::Test {
+protected:
+  void SetUp() override {
+    IniFileName = (Folder / "settings.ini").wstring();
+    Postfix = L"_T";
+    WriteBytes(Folder / "a.nmea", Sentences);
+    WriteBytes(Folder / "b.nmea", Sentences);
+    FormMain->LabeledEditFn.SetText(L"");
+    FormReport->ClearReportLog();
+    FormReport->Hide();
+    ShownBoxes().clear();
+  }
+
+  std::wstring PathOf(const std::string& name) const { return (Folder / name).wstring(); }
+  static std::wstring Status() { return FormMain->StatusBar1.Text(); }
+  static std::vector<std::wstring> Report() { return FormReport->Memo1.Lines(); }
+  static void Click(const TControl& button) { SendMessageW(button.Handle(), BM_CLICK, 0, 0); }
+  static void ClickLabel(const TControl& label) {
+    SendMessageW(label.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(label.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  }
+
+  TTempFolder Folder;
+};
+
+TEST_F(MainWindowTest, CaptionLayoutAndFixedSize) {
+  // The test program carries no version resource.
+  EXPECT_EQ(WindowText(FormMain->Handle()), L"Vantrel  Ver65535.65535");
+  EXPECT_EQ(FormMain->ClientWidth(), 648);
+  EXPECT_EQ(FormMain->ClientHeight(), 98);
+  EXPECT_EQ(FormMain->Constraints().MaxWidth, FormMain->Width());
+  EXPECT_EQ(FormMain->Constraints().MaxHeight, FormMain->Height());
+
+  struct TPlace {
+    const TControl& Control;
+    RECT Expected;
+  };
+  const TPlace places[] = {
+      {FormMain->LabeledEditFn, {72, 15, 622, 36}}, {FormMain->ButtonBrowse, {72, 45, 137, 70}},
+      {FormMain->ButtonExec, {480, 45, 545, 70}},   {FormMain->ButtonExit, {557, 45, 622, 70}},
+      {FormMain->LabelReport, {416, 57, 449, 70}},  {FormMain->StatusBar1, {0, 79, 648, 98}},
+  };
+  for (const TPlace& place : places) {
+    const RECT actual{place.Control.Left(), place.Control.Top(), place.Control.Left() + place.Control.Width(),
+                      place.Control.Top() + place.Control.Height()};
+    EXPECT_TRUE(EqualRect(&actual, &place.Expected))
+        << WindowText(place.Control.Handle()) << ": " << actual.left << "," << actual.top << "," << actual.right
+        << "," << actual.bottom;
+  }
+
+  SendMessageW(FormMain->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ(FormMain->ClientWidth(), 648) << "maximising does not enlarge the window";
+  SendMessageW(FormMain->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+TEST_F(MainWindowTest, VersionText) {
+  const std::pair<std::uint32_t, const wchar_t*> cases[] = {
+      {0x00020004, L"2.04"}, {0x0002000A, L"2.10"}, {0x0003007B, L"3.123"},
+      {0x00020000, L"2.00"}, {0xFFFFFFFF, L"65535.65535"},
+  };
+  for (const auto& [version, text] : cases) EXPECT_EQ(VersionText(version), text) << std::hex << version;
+}
+
+TEST_F(MainWindowTest, EnterConvertsTheTypedListAndInsertsNothing) {
+  const HWND edit = FormMain->LabeledEditFn.Handle();
+  FormMain->LabeledEditFn.SetText(L" " + PathOf("a.nmea") + L" ;" + PathOf("b.nmea") + L" ");
+  const std::wstring typed = FormMain->LabeledEditFn.Text();
+  TypeCharacter(edit, L'\r');
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), typed);
+  EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
+  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences);
+  EXPECT_EQ(Status(), L" Made: 2 files");
+  EXPECT_FALSE(FormReport->Visible());
+}
+
+TEST_F(MainWindowTest, ConvertHandsOverTheSameTextAsEnter) {
+  FormMain->LabeledEditFn.SetText(L"  " + PathOf("a.nmea") + L"  ");
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
+  EXPECT_EQ(Report().front(), L"File open: " + PathOf("a.nmea"));
+}
+
+TEST_F(MainWindowTest, AFailingFileShowsTheReportWindowCentredOverTheMainWindow) {
+  FormMain->LabeledEditFn.SetText(PathOf("missing.nmea"));
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(Status(), L"  Can not open: missing.nmea");
+  ASSERT_TRUE(FormReport->Visible());
+  EXPECT_EQ(Report(), (std::vector<std::wstring>{L"* Can not open: " + PathOf("missing.nmea"), L""}));
+  const int mainCentre = FormMain->Left() + FormMain->Width() / 2;
+  EXPECT_NEAR(FormReport->Left() + FormReport->Width() / 2, mainCentre, 1);
+  EXPECT_EQ(FormReport->Memo1.Width(), FormReport->ClientWidth() - 16);
+
+  // Moved by the user, it stays there across hiding and showing.
+  FormReport->SetLeft(20);
+  FormReport->SetTop(30);
+  ClickLabel(FormMain->LabelReport);
+  EXPECT_FALSE(FormReport->Visible());
+  ClickLabel(FormMain->LabelReport);
+  EXPECT_TRUE(FormReport->Visible());
+  EXPECT_EQ(FormReport->Left(), 20);
+  EXPECT_EQ(FormReport->Top(), 30);
+  EXPECT_EQ(Report().front(), L"* Can not open: " + PathOf("missing.nmea")) << "the lines survive hiding";
+}
+
+TEST_F(MainWindowTest, EscInEitherWindowAbortsTheRunningBatch) {
+  for (const HWND focus : {FormMain->LabeledEditFn.Handle(), FormReport->Memo1.Handle()}) {
+    fs::remove(Folder / "a_T.nmea");
+    FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+    // Seen at the batch's first yield, after it has cleared the abort flag.
+    PostKeyDown(focus, VK_ESCAPE);
+    Click(FormMain->ButtonExec);
+    EXPECT_EQ(Status(), L"*** Aborted by user ***");
+    EXPECT_EQ(Report().back(), L"* Aborted by user");
+    EXPECT_FALSE(fs::exists(Folder / "a_T.nmea"));
+    EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
+  }
+}
+
+TEST_F(MainWindowTest, EscWithoutABatchHasNoEffectOnTheNext) {
+  PostKeyDown(FormMain->LabeledEditFn.Handle(), VK_ESCAPE);
+  Application.ProcessMessages();
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea"));
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(Status(), L" Made: 1 file");
+}
+
+TEST_F(MainWindowTest, DroppedSettingsFilesSwitchBeforeAnyFileIsConverted) {
+  WriteBytes(Folder / "other.INI", "[Option]\r\nPostfix=_X\r\n");
+  FormMain->LabeledEditFn.SetText(L"typed");
+  DropFiles(FormMain->Handle(), {PathOf("a.nmea"), PathOf("other.INI"), PathOf("b.nmea")});
+  EXPECT_EQ(IniFileName, PathOf("other.INI"));
+  EXPECT_EQ(ReadBytes(Folder / "a_X.nmea"), Sentences) << "the dropped postfix applies to the whole drop";
+  EXPECT_EQ(ReadBytes(Folder / "b_X.nmea"), Sentences);
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+  EXPECT_NE(ReadBytes(Folder / "settings.ini").find("Postfix=_T"), std::string::npos)
+      << "the settings in use were saved before the switch";
+
+  // Settings files alone convert nothing and leave the box as it is.
+  WriteBytes(Folder / "third.ini", "[Option]\r\nPostfix=_Y\r\n");
+  DropFiles(FormMain->Handle(), {PathOf("third.ini")});
+  EXPECT_EQ(IniFileName, PathOf("third.ini"));
+  EXPECT_EQ(Postfix, L"_Y");
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeSettledStopsTheDrop) {
+  // No folder for the file, and no per-user folder can be made below a file.
+  WriteBytes(Folder / "appdata", "a file, not a folder");
+  SetEnvironmentVariableW(L"APPDATA", (Folder / "appdata").wstring().c_str());
+  const std::wstring before = IniFileName;
+  DropFiles(FormMain->Handle(), {PathOf("missing\\x.ini"), PathOf("a.nmea")});
+  ASSERT_EQ(ShownBoxes().size(), 1u);
+  EXPECT_EQ(ShownBoxes()[0].Text.rfind(L"Cannot create : " + PathOf("appdata") + L"\\", 0), 0u);
+  EXPECT_EQ(ShownBoxes()[0].Text.back(), L'.');
+  EXPECT_EQ(ShownBoxes()[0].Caption, L"Vantrel");
+  EXPECT_EQ(IniFileName, before);
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea")) << "nothing of the drop is converted";
+}
+
+TEST_F(MainWindowTest, ADroppedNameLongerThanABufferIsReadWhole) {
+  const std::wstring longName = PathOf(std::string(300, 'n') + ".nmea");
+  DropFiles(FormMain->Handle(), {longName});
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), longName);
+  EXPECT_EQ(Report().front(), L"* Can not open: " + longName);
+}
+
+TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
+  // Queued before the batch, so that its yields deliver them while it runs.
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea"));
+  PostMessageW(FormMain->ButtonExec.Handle(), BM_CLICK, 0, 0);
+  PostMessageW(FormMain->LabeledEditFn.Handle(), WM_CHAR, L'\r', 1);
+  PostMessageW(FormMain->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropBlock({PathOf("b.nmea")})), 0);
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(Status(), L" Made: 1 file");
+  EXPECT_EQ(Report().size(), 3u) << "one batch: File open, Completed and its empty line";
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), PathOf("a.nmea")) << "the refused drop changed nothing";
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
+}
+
+TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish) {
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+  PostMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);
+  Click(FormMain->ButtonExec);
+  EXPECT_TRUE(fs::exists(Folder / "settings.ini")) << "saved during the batch";
+  EXPECT_TRUE(IsWindow(FormMain->Handle()));
+  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences) << "the batch went on to its end";
+  EXPECT_TRUE(Application.Terminated());
+}
+
+}  // namespace
