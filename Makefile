@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
-#   make run    cleans the bundled sample log and prints the report
+#   make run    starts the window program (under Wine) on the bundled sample log
 #   make test   builds everything and runs every test, natively and under Wine
-.PHONY: run test deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz clean
+.PHONY: run run-cli test deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz clean
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -40,7 +40,11 @@ test-windows: build-windows
 
 test: test-linux test-sanitize test-fuzz test-windows
 
-run: build-linux
+run: build-windows
+	scripts/run-window.sh build/windows $(SAMPLE)
+
+# The console tool on the same sample, natively.
+run-cli: build-linux
 	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
 
 clean:

@@ -1,7 +1,9 @@
 // window-probe: waits for Vantrel's main window in another process, waits
 // until its batch is done (a final status text, unchanged for a moment),
 // prints what it shows, and optionally closes it, as its close box would.
-//   window-probe [--close] [--timeout SECONDS]
+//   window-probe [--close] [--report-below] [--timeout SECONDS]
+// --report-below moves a visible report window under the main window, as a
+// user would drag it, so that a screenshot shows both.
 // Prints caption=, status=, main=L,T,R,B and, when visible, report=L,T,R,B.
 
 #include <windows.h>
@@ -59,10 +61,13 @@ std::string Utf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t** argv) {
   bool close = false;
+  bool reportBelow = false;
   double timeout = 60;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--close") == 0)
       close = true;
+    else if (std::wcscmp(argv[i], L"--report-below") == 0)
+      reportBelow = true;
     else if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc)
       timeout = std::wcstod(argv[++i], nullptr);
   }
@@ -93,6 +98,12 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   EnumWindows(FindReport, reinterpret_cast<LPARAM>(&found));
+  if (reportBelow && found.Report != nullptr && IsWindowVisible(found.Report)) {
+    RECT main;
+    GetWindowRect(found.Main, &main);
+    SetWindowPos(found.Report, nullptr, main.left, main.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(300);
+  }
   std::printf("caption=%s\nstatus=%s\n", Utf8(TextOf(found.Main)).c_str(), Utf8(statusText).c_str());
   PrintRect("main", found.Main);
   if (found.Report != nullptr && IsWindowVisible(found.Report)) PrintRect("report", found.Report);
