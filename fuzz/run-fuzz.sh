@@ -19,7 +19,8 @@ seed() {
         split -b 2000 -a 3 "$log" "$corpus/$(basename "$log")."
       done ;;
     CheckSentenceFuzz)
-      grep -a -h -o '\$[ -~]*' "$root"/tests/data/*.log | head -n 200 | split -l 1 -a 3 - "$corpus/line." ;;
+      grep -a -h -o '\$[ -~]*' "$root"/tests/data/*.log >"$work/lines.txt" || true
+      sed -n 1,200p "$work/lines.txt" | split -l 1 -a 3 - "$corpus/line." ;;
     OutputPathFuzz)
       printf 'C:\\logs\\track.nmea' >"$corpus/windows"
       printf 'C:/logs.old/track' >"$corpus/slashes"
