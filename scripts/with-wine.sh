@@ -7,6 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 export WINEDEBUG=-all
+# Wine maps command lines and file names through the Unix locale: UTF-8 keeps
+# names beyond ASCII intact, whatever locale the caller has.
+export LC_ALL=C.UTF-8
 # No debugger dialog on a crash, no desktop menus, no Mono or Gecko prompts.
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
 

@@ -176,6 +176,23 @@ TEST_F(MainWindowTest, ADroppedNameLongerThanABufferIsReadWhole) {
   EXPECT_EQ(Report().front(), L"* Can not open: " + longName);
 }
 
+TEST_F(MainWindowTest, NamesBeyondAsciiPassTheBoxAndTheDropUnchanged) {
+  // Japanese, accented and an emoji (a surrogate pair).
+  const std::wstring names[] = {L"\u822A\u8DE1.nmea", L"r\u00E9sum\u00E9 d\u00E9j\u00E0.nmea", L"track \U0001F6F0.nmea"};
+  for (const std::wstring& name : names) {
+    const fs::path input = Folder.Path() / name;
+    WriteBytes(input, Sentences);
+    FormMain->LabeledEditFn.SetText(input.wstring());
+    TypeCharacter(FormMain->LabeledEditFn.Handle(), L'\r');
+    const fs::path output = Folder.Path() / (input.stem().wstring() + L"_T.nmea");
+    EXPECT_EQ(ReadBytes(output), Sentences) << "typed";
+    fs::remove(output);
+    DropFiles(FormMain->Handle(), {input.wstring()});
+    EXPECT_EQ(ReadBytes(output), Sentences) << "dropped";
+    EXPECT_EQ(Report().front(), L"File open: " + input.wstring());
+  }
+}
+
 TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
   // Queued before the batch, so that its yields deliver them while it runs.
   FormMain->LabeledEditFn.SetText(PathOf("a.nmea"));
