@@ -1,7 +1,8 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    starts the window program (under Wine) on the bundled sample log
 #   make test   builds everything and runs every test, natively and under Wine
-.PHONY: run run-cli test deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz clean
+#   make dist   writes the portable zip and the installer into dist/
+.PHONY: run run-cli test dist deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz hostile clean
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -46,6 +47,19 @@ run: build-windows
 # The console tool on the same sample, natively.
 run-cli: build-linux
 	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
+
+# Huge and hostile inputs for the console tool (several GiB in build/hostile/).
+hostile: build-linux
+	scripts/hostile-inputs.sh build/linux/src/cli/vantrel-cli
+
+# The release: the portable zip, the installer and their checksums in dist/.
+dist:
+	scripts/dist.sh
+
+# Builds in release mode and prints the benchmark table (bench/README.md).
+.PHONY: bench
+bench:
+	bench/run.sh
 
 clean:
 	rm -rf build

@@ -28,10 +28,12 @@ std::optional<std::size_t> ReadFileBlock(TFileHandle file, void* buffer, std::si
 
 void CloseFile(TFileHandle& file);
 
-// Creates (or replaces) the file at path for exclusive use and writes the
-// pieces into it, in order. Refuses to write over the open file input under
-// any name. When a write fails after the file was created, the file is
-// removed again.
+// Writes the pieces, in order, as the file at path. They go into a temporary
+// file beside path first, which is renamed over path only once it is
+// complete, so that a failing write (a full disk) never costs an existing
+// output; the temporary is removed on any failure. An existing file at path
+// is refused, before anything is written, when it cannot be written (read
+// only, in use) or is the open file input under any name.
 bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces);
 
 // The bytes an output file begins with: EF BB BF when the system's ANSI code

@@ -1,6 +1,7 @@
 #include "FileAccess.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,24 +58,44 @@ void CloseFile(TFileHandle& file) {
   file = TFileHandle{};
 }
 
+namespace {
+
+// POSIX has no share modes, so the existing output is opened for writing
+// (without truncating) to learn whether it may be replaced and whether it is
+// the input under another name (a hard or symbolic link to it included).
+bool MayReplace(const NativeString& path, TFileHandle input) {
+  // Non-blocking, so that a FIFO at the output path cannot hold the open.
+  const int existing = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (existing < 0) return errno == ENOENT;
+  const bool isInput = input.IsOpen() && NamesSameFile(existing, ToDescriptor(input));
+  close(existing);
+  return !isInput;
+}
+
+// Beside the output, so that the rename stays within one file system.
+int CreateTemporary(const NativeString& path, NativeString& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + ".vantrel-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces) {
-  // POSIX has no share modes: open without truncating, and give up before any
-  // byte changes when the output turns out to be the input (a hard or
-  // symbolic link to it included).
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // A NUL would cut the name short and write some other file.
+  if (path.find('\0') != NativeString::npos || !MayReplace(path, input)) return false;
+  NativeString temporary;
+  const int descriptor = CreateTemporary(path, temporary);
   if (descriptor < 0) return false;
-  if (input.IsOpen() && NamesSameFile(descriptor, ToDescriptor(input))) {
-    close(descriptor);
-    return false;
-  }
-  if (ftruncate(descriptor, 0) != 0) {
-    close(descriptor);
-    return false;
-  }
   bool written = true;
   for (const std::string& piece : pieces) written = written && WriteAll(descriptor, piece);
+  written = written && fsync(descriptor) == 0;
   written = close(descriptor) == 0 && written;
-  if (!written) unlink(path.c_str());
+  written = written && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written) unlink(temporary.c_str());
   return written;
 }
 

@@ -52,19 +52,45 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// No sharing: while the input is open (sharing reading and writing only), this
+// fails for the input itself under any of its names, as it does for a file
+// that another program holds open or that is read-only.
+bool MayReplace(const NativeString& path) {
+  const HANDLE existing =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  CloseHandle(existing);
+  return true;
+}
+
+// Beside the output, so that the move stays within one volume.
+HANDLE CreateTemporary(const NativeString& path, NativeString& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        path + L".vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+    const HANDLE handle =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 bool WriteNewFile(const NativeString& path, TFileHandle, const std::vector<std::string>& pieces) {
-  // No sharing: while the input is open (sharing reading and writing only),
-  // this creation fails for the input itself under any of its names.
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A NUL would cut the name short and write some other file.
+  if (path.find(L'\0') != NativeString::npos || !MayReplace(path)) return false;
+  NativeString temporary;
+  const HANDLE handle = CreateTemporary(path, temporary);
   if (handle == INVALID_HANDLE_VALUE) return false;
 
   bool written = true;
   for (const std::string& piece : pieces) written = written && WriteAll(handle, piece);
+  written = written && FlushFileBuffers(handle);
   written = CloseHandle(handle) && written;
-  if (!written) DeleteFileW(path.c_str());
+  written = written && MoveFileExW(temporary.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!written) DeleteFileW(temporary.c_str());
   return written;
 }
 

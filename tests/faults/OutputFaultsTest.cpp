@@ -1,0 +1,150 @@
+// Outputs that cannot be written: each is a write error that costs neither the
+// input nor an existing output a byte.
+
+#include <fstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+#include "ConvertFile.h"
+#include "FaultTest.h"
+
+namespace {
+
+struct TOutputCase {
+  const char* Legend;
+  NativeString Postfix;
+  std::function<void(const fs::path& input, const fs::path& output)> Make;  // before the conversions
+  std::function<THold(const fs::path& output)> Hold;                       // during them
+  bool HitsEveryEntry = false;
+};
+
+void PrintTo(const TOutputCase& c, std::ostream* out) { *out << c.Legend; }
+
+#ifdef _WIN32
+void WriteEarlierOutput(const fs::path&, const fs::path& output) { WriteBytes(output, "earlier output\r\n"); }
+#endif
+
+const TOutputCase OutputCases[] = {
+    {"its folder is missing", NATIVE("_gone/T"), nullptr, nullptr, true},
+    {"a NUL in its name", NativeString(NATIVE("_T\0x"), 4), nullptr, nullptr, true},
+    {"a folder", NATIVE("_T"), [](const fs::path&, const fs::path& output) { fs::create_directory(output); }, nullptr},
+    {"the input itself (an empty postfix)", NATIVE(""), nullptr, nullptr, true},
+    {"a hard link to the input", NATIVE("_T"),
+     [](const fs::path& input, const fs::path& output) { fs::create_hard_link(input, output); }, nullptr},
+#ifdef _WIN32
+    {"held open without sharing", NATIVE("_T"), WriteEarlierOutput,
+     [](const fs::path& output) { return HoldFile(output, GENERIC_READ, 0); }},
+    {"held open by a program that shares everything", NATIVE("_T"), WriteEarlierOutput,
+     [](const fs::path& output) {
+       return HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+     }},
+#else
+    // Symbolic links need a privilege on Windows; on POSIX anyone makes them.
+    {"a symbolic link to the input", NATIVE("_T"),
+     [](const fs::path& input, const fs::path& output) { fs::create_symlink(input, output); }, nullptr},
+    {"a FIFO without a reader", NATIVE("_T"),
+     [](const fs::path&, const fs::path& output) { ASSERT_EQ(mkfifo(output.c_str(), 0666), 0); }, nullptr},
+#endif
+};
+
+class UnwritableOutput : public FaultTest, public testing::WithParamInterface<TOutputCase> {};
+
+TEST_P(UnwritableOutput, IsAWriteError) {
+  const TOutputCase& c = GetParam();
+  Postfix = c.Postfix;
+  const fs::path input = Folder / "in.nmea";
+  WriteBytes(input, Gga + "\n" + Rmc + "\n");
+  const NativeString output = Native(Folder / "in") + c.Postfix + NATIVE(".nmea");
+  if (c.Make) c.Make(input, output);
+  ExpectFailure(input, {.Line = NATIVE("* File write error: ") + output + LineEnd,
+                        .Status = NATIVE(" in.nmea  Reading (100.0%)"),
+                        .Hold = c.Hold ? std::function<THold()>([&] { return c.Hold(output); }) : nullptr,
+                        .HitsEveryEntry = c.HitsEveryEntry});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableOutput, testing::ValuesIn(OutputCases));
+
+TEST_F(FaultTest, AnExistingOutputIsReplacedWhole) {
+  const fs::path input = Folder / "in.nmea";
+  WriteBytes(input, Gga + "\n");
+  WriteBytes(Folder / "in_T.nmea", "an earlier output, longer than the new one\r\n");
+  TRecordingUserInterface ui;
+  EXPECT_EQ(ConvertFile(ui, Native(input)), 1);
+  const TSnapshot expected = {
+      {NATIVE("in.nmea"), Gga + "\n"}, {NATIVE("in_T.nmea"), Gga + "\r\n"}, {NATIVE("next"), "<folder>"}};
+  EXPECT_EQ(Snapshot(Folder.Path()), expected) << "no temporary is left";
+}
+
+// CTest's fixture (lock-files.sh) prepares, for real, a folder in which no
+// file can be created and a folder whose existing output cannot be written.
+class LockedFiles : public FaultTest {
+protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    if (!Root) GTEST_SKIP() << "VANTREL_LOCKED_FILES is not set: run this program through CTest";
+  }
+  const std::optional<fs::path> Root = PreparedFolder("VANTREL_LOCKED_FILES");
+};
+
+TEST_F(LockedFiles, AReadOnlyFolderIsAWriteError) {
+  const fs::path folder = *Root / "folder";
+  if (std::ofstream(folder / "probe.tmp")) {
+    fs::remove(folder / "probe.tmp");
+    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder << " unwritable for this user";
+  }
+  ExpectFailure(folder / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(folder / "in_T.nmea") + LineEnd,
+                                     .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+}
+
+TEST_F(LockedFiles, AReadOnlyExistingOutputIsAWriteErrorAndStaysAsItWas) {
+  const fs::path folder = *Root / "output";
+  if (std::ofstream(folder / "in_T.nmea", std::ios::app))
+    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder / "in_T.nmea" << " unwritable for this user";
+  ExpectFailure(folder / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(folder / "in_T.nmea") + LineEnd,
+                                     .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+}
+
+// failing-writes.sh runs these in a folder where a file stops growing near
+// 42,000 bytes: a full 64 KiB disk natively, a file-size limit under Wine.
+class FailingWrites : public FaultTest {
+protected:
+  void SetUp() override {
+    FaultTest::SetUp();
+    if (!Root) GTEST_SKIP() << "VANTREL_FAILING_WRITES is not set: run this program through failing-writes.sh";
+  }
+  const std::optional<fs::path> Root = PreparedFolder("VANTREL_FAILING_WRITES");
+};
+
+// True when bytes could be written whole as a file in the folder.
+bool Fits(const fs::path& folder, std::size_t bytes) {
+  const fs::path probe = folder / "probe.tmp";
+  bool written;
+  {
+    std::ofstream out(probe, std::ios::binary);
+    written = static_cast<bool>(out << std::string(bytes, 'p') << std::flush);
+  }
+  written = written && fs::file_size(probe) == bytes;
+  fs::remove(probe);
+  return written;
+}
+
+TEST_F(FailingWrites, AWriteThatFailsPartWayKeepsTheEarlierOutput) {
+  // 40,956 bytes of input give 44,369 bytes of output.
+  std::string content;
+  for (int line = 0; line < 3413; ++line) content += Gga + "\n";
+  const fs::path input = *Root / "in.nmea";
+  WriteBytes(input, content);
+  ASSERT_EQ(ReadBytes(input), content) << "the input must fit";
+  WriteBytes(*Root / "in_T.nmea", "a good earlier output\r\n");
+  ASSERT_TRUE(Fits(*Root, 16384)) << "the write must start before it fails";
+  ASSERT_FALSE(Fits(*Root, 3413 * 13)) << "the folder takes the whole output: the fault is not there";
+
+  ExpectFailure(input, {.Line = NATIVE("* File write error: ") + Native(*Root / "in_T.nmea") + LineEnd,
+                        .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Prepares the files that the fault tests need locked, or removes them again:
+#   lock-files.sh lock|unlock ROOT
+# ROOT/folder holds an input, and no file can be created beside it;
+# ROOT/output holds an input and an earlier output that cannot be written.
+# Root ignores permission bits, so the immutable attribute comes first; chmod
+# is the fallback where chattr is missing or refused (no root, no ext4).
+set -u
+action=$1
+root=$2
+[ -n "$root" ] || exit 2
+
+lock() {
+  chattr +i "$@" 2>/dev/null && return
+  chmod a-w "$@"
+}
+
+unlock() {
+  if [ -d "$root" ]; then
+    chattr -i "$root/folder" "$root/output/in_T.nmea" 2>/dev/null
+    chmod -R u+w "$root"
+    rm -rf "$root"
+  fi
+}
+
+case $action in
+  lock)
+    unlock
+    mkdir -p "$root/folder" "$root/output" || exit 1
+    printf '$GPGGA,1*4B\n$GNRMC,X*21\n' >"$root/folder/in.nmea" || exit 1
+    cp "$root/folder/in.nmea" "$root/output/in.nmea" || exit 1
+    printf 'earlier output\r\n' >"$root/output/in_T.nmea" || exit 1
+    lock "$root/folder" "$root/output/in_T.nmea" || exit 1
+    ;;
+  unlock) unlock ;;
+  *) exit 2 ;;
+esac
