@@ -45,6 +45,14 @@ cli --postfix "" ac12_binary.log >report.txt 2>/dev/null
 grep -q "^\* File write error: ac12_binary.log" report.txt || fail "empty postfix: no write error line"
 cmp -s ac12_binary.log "$data/ac12_binary.log" || fail "empty postfix changed the input"
 
+# Names beyond ASCII (Japanese, accented, an emoji) pass unchanged.
+for name in "航跡" "résumé déjà" "track 🛰"; do
+  cp "$data/ac12_binary.log" "$name.log"
+  cli "$name.log" >report.txt 2>/dev/null || fail "$name: exit status $?"
+  cmp -s "${name}_T.log" "$data/ac12_binary.expected" || fail "$name: output"
+  tr -d '\r' <report.txt | grep -qx "File open: $name.log" || fail "$name: report line"
+done
+
 # Usage errors.
 for arguments in "" "--postfix" "--bogus a.log"; do
   # shellcheck disable=SC2086
