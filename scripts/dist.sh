@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the Windows programs in release mode and writes the portable zip,
+# the installer and their checksums into dist/.
+#   scripts/dist.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+# The configure step also reads the GoogleTest sources, though no test is built.
+scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64 googletest nsis zip
+cmake --preset windows
+cmake --build --preset windows --target Vantrel vantrel-cli
+packaging/package.sh build/windows/src/Vantrel.exe build/windows/src/cli/vantrel-cli.exe dist
