@@ -21,7 +21,7 @@ void TWindowUserInterface::ShowReportWindow() {
 }
 
 void TWindowUserInterface::YieldToUserInterface() {
-  const auto now = std::chrono::steady_clock::now();
+  const ULONGLONG now = GetTickCount64();
   if (now - FLastYield < YieldInterval) return;
   FLastYield = now;
   ShowStatusText();
@@ -30,7 +30,7 @@ void TWindowUserInterface::YieldToUserInterface() {
 
 void TWindowUserInterface::SetBusyCursor() {
   // A batch starts: its first yield dispatches at once, whatever came before.
-  FLastYield = {};
+  FLastYield = 0;
   Application.SetBusyCursor();
 }
 

@@ -6,9 +6,12 @@
 // status and yields after every sentence. So the status text reaches the
 // control only when it differs from what the control shows, and a yield
 // dispatches the pending messages at most once per YieldInterval; Esc is
-// still seen within a few milliseconds.
+// still seen within a few milliseconds. The clock is GetTickCount64, which
+// costs nanoseconds where a performance-counter read costs a tenth of a
+// microsecond per sentence under Wine.
 
-#include <chrono>
+#include <windows.h>
+
 #include <string>
 
 #include "StatusBar.h"
@@ -16,7 +19,7 @@
 
 class TWindowUserInterface final : public TUserInterface {
 public:
-  static constexpr auto YieldInterval = std::chrono::milliseconds(15);
+  static constexpr ULONGLONG YieldInterval = 15;  // milliseconds; the clock moves in 16 ms steps
 
   // The report log lives in FormReport.
   explicit TWindowUserInterface(TStatusBar& statusBar);
@@ -36,5 +39,5 @@ private:
 
   TStatusBar& FStatusBar;
   std::wstring FStatusText;
-  std::chrono::steady_clock::time_point FLastYield{};
+  ULONGLONG FLastYield = 0;
 };

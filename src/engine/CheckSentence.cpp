@@ -1,5 +1,8 @@
 #include "CheckSentence.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 int HexDigitValue(char c) {
@@ -15,8 +18,9 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::optional<TChecksumField> FindChecksumField(std::string_view candidate) {
   if (candidate.size() < 5) return std::nullopt;
-  const std::size_t star = candidate.find('*', candidate.size() - 5);
-  if (star == std::string_view::npos) return std::nullopt;
+  std::size_t star = candidate.size() - 5;
+  while (star != candidate.size() && candidate[star] != '*') ++star;
+  if (star == candidate.size()) return std::nullopt;
 
   // At most two characters behind the "*"; anything after them is not looked at.
   std::string_view digits = candidate.substr(star + 1, 2);
@@ -34,8 +38,20 @@ std::optional<TChecksumField> FindChecksumField(std::string_view candidate) {
 }
 
 unsigned XorOfBytes(std::string_view text) {
-  unsigned sum = 0;
-  for (char c : text) sum ^= static_cast<unsigned char>(c);
+  // Eight bytes at a time: the exclusive-or of the words, folded in halves,
+  // is that of their bytes, in either byte order.
+  std::uint64_t words = 0;
+  std::size_t i = 0;
+  for (; text.size() - i >= sizeof words; i += sizeof words) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    words ^= word;
+  }
+  words ^= words >> 32;
+  words ^= words >> 16;
+  words ^= words >> 8;
+  unsigned sum = static_cast<unsigned>(words & 0xFF);
+  for (; i < text.size(); ++i) sum ^= static_cast<unsigned char>(text[i]);
   return sum;
 }
 

@@ -1,5 +1,6 @@
 #include "ConvertFile.h"
 
+#include <cstdint>
 #include <string>
 
 #include "FileNames.h"
@@ -23,24 +24,41 @@ public:
   ~TInputFileCloser() { CloseFile(InputFile); }
 };
 
-void ShowProgress(TUserInterface& ui, NativeString& status, NativeStringView fileName) {
-  status.clear();
-  status += NATIVE(' ');
-  status += fileName;
-  status += NATIVE("  Reading (");
-  status += FormatPercentage(BytesRead, InputSize, DecimalSeparator);
-  status += NATIVE("%)");
-  ui.SetStatusText(status);
-}
+// The progress text of one file. The percentage moves only when a block is
+// read, so the text is rebuilt then and handed out as it stands in between.
+class TProgressText {
+public:
+  explicit TProgressText(NativeStringView fileName) : FFileName(fileName) {}
+
+  const NativeString& Text() {
+    if (FText.empty() || BytesRead != FBytesRead || DecimalSeparator != FSeparator) {
+      FBytesRead = BytesRead;
+      FSeparator = DecimalSeparator;
+      FText.clear();
+      FText += NATIVE(' ');
+      FText += FFileName;
+      FText += NATIVE("  Reading (");
+      FText += FormatPercentage(FBytesRead, InputSize, FSeparator);
+      FText += NATIVE("%)");
+    }
+    return FText;
+  }
+
+private:
+  NativeStringView FFileName;
+  NativeString FText;
+  std::uint64_t FBytesRead = 0;
+  NativeChar FSeparator = 0;
+};
 
 void ReadAllSentences(TUserInterface& ui, TSentenceList& lines, NativeStringView fileName) {
   std::string sentence;
-  NativeString status;
+  TProgressText progress(fileName);
   while (!InputEnded && !AbortRequested) {
     ReadSentence(InputFile, sentence);
     if (InputEnded) break;
     lines.Append(sentence);
-    ShowProgress(ui, status, fileName);
+    ui.SetStatusText(progress.Text());
     ui.YieldToUserInterface();
   }
 }

@@ -18,6 +18,8 @@ public:
   const std::vector<std::string>& Chunks() const { return FChunks; }
 
 private:
+  void StartChunk(std::size_t needed);
+
   std::vector<std::string> FChunks;
   int FCount = 0;
 };

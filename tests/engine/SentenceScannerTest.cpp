@@ -36,6 +36,16 @@ std::ostream& operator<<(std::ostream& out, const TScanCase& c) { return out << 
 
 const std::string Noise4090(4090, 'x');
 
+// Bytes as a binary record holds them, printable ones among them, but no CR or LF.
+std::string BinaryRecord(std::size_t size) {
+  std::string record;
+  for (std::size_t i = 0; record.size() < size; ++i) {
+    const char byte = static_cast<char>(i * 37 + i / 256);
+    if (byte != '\r' && byte != '\n') record += byte;
+  }
+  return record;
+}
+
 const TScanCase ScanCases[] = {
     {"CR LF", Gga + "\r\n", {Gga}},
     {"LF alone", Gga + "\n", {Gga}},
@@ -61,6 +71,14 @@ const TScanCase ScanCases[] = {
     {"sentence across the block border", Noise4090 + "\n" + Gga + "\r\n", {Gga}},
     {"CR LF across the block border", std::string(4096 - 12, 'x') + "\n" + Gga + "\r\n" + Rmc + "\n", {Gga, Rmc}},
     {"line end right at the border", std::string(4096 - 13, 'x') + "\n" + Gga + "\r" + "\n" + Rmc + "\n", {Gga, Rmc}},
+    {"bytes 31, 127, 128 and 255 dropped, 32 and 126 kept", "$GPGGA,\x1F~ \x7F\x80\xFF*24\r\n", {"$GPGGA,~ *24"}},
+    {"binary bytes inside a sentence across the border", Noise4090 + "\n" + "$GPG\x01\xB5GA,1*4B\r\n", {Gga}},
+    {"a line end first in the block ends a line with binary bytes",
+     std::string(4083, 'x') + "\n" + "$GPGGA,\x01" "1*4B" + "\r" + "XYZ\n", {Gga}},
+    {"binary bytes up to a line end that ends the block", std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n",
+     {Gga, Rmc}},
+    {"two on one line with binary bytes between", Gga + "\x01\xB5\x62" + Rmc + "\r\n", {Rmc}},
+    {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
 };
 
 class SentenceScannerTest : public testing::TestWithParam<TScanCase> {};
@@ -116,8 +134,10 @@ TEST(SentenceScanner, LinesLongerThanASentenceStayBoundedAndKeepTheirTail) {
   const TTempFolder folder;
   const std::string junk(3 * MaxSentenceLength, 'x');
   const std::string dollars(3 * MaxSentenceLength, '$');
-  WriteBytes(folder / "in.nmea", "$" + junk + Gga + "\n" + dollars + Rmc + "\n" + Gga + "\n");
-  EXPECT_EQ(ScanAll(folder / "in.nmea"), (std::vector<std::string>{Gga, Rmc, Gga}));
+  const std::string binary = BinaryRecord(3 * MaxSentenceLength);
+  WriteBytes(folder / "in.nmea",
+             "$" + junk + Gga + "\n" + dollars + Rmc + "\n" + "$" + binary + Gga + "\n" + Rmc + "\n");
+  EXPECT_EQ(ScanAll(folder / "in.nmea"), (std::vector<std::string>{Gga, Rmc, Gga, Rmc}));
 }
 
 TEST(SentenceScanner, RefusesWhatCannotBeOpened) {
