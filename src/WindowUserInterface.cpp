@@ -24,13 +24,17 @@ void TWindowUserInterface::YieldToUserInterface() {
   const ULONGLONG now = GetTickCount64();
   if (now - FLastYield < YieldInterval) return;
   FLastYield = now;
-  ShowStatusText();
+  if (now - FLastStatus >= StatusInterval) {
+    FLastStatus = now;
+    ShowStatusText();
+  }
   Application.ProcessMessages();
 }
 
 void TWindowUserInterface::SetBusyCursor() {
   // A batch starts: its first yield dispatches at once, whatever came before.
   FLastYield = 0;
+  FLastStatus = 0;
   Application.SetBusyCursor();
 }
 

@@ -3,12 +3,12 @@
 //
 // Under Wine every message call is a round trip to the wineserver, and a
 // status-bar repaint costs over a millisecond, while the engine sets the
-// status and yields after every sentence. So the status text reaches the
-// control only when it differs from what the control shows, and a yield
-// dispatches the pending messages at most once per YieldInterval; Esc is
-// still seen within a few milliseconds. The clock is GetTickCount64, which
-// costs nanoseconds where a performance-counter read costs a tenth of a
-// microsecond per sentence under Wine.
+// status and yields after every sentence. So a yield dispatches the pending
+// messages at most once per YieldInterval, which keeps Esc and repainting
+// prompt, and hands the status text to the control at most once per
+// StatusInterval, and only when it differs from what the control shows. The
+// clock is GetTickCount64, which costs nanoseconds where a performance-counter
+// read costs a tenth of a microsecond per sentence under Wine.
 
 #include <windows.h>
 
@@ -19,7 +19,9 @@
 
 class TWindowUserInterface final : public TUserInterface {
 public:
-  static constexpr ULONGLONG YieldInterval = 15;  // milliseconds; the clock moves in 16 ms steps
+  // Milliseconds; the clock moves in 16 ms steps.
+  static constexpr ULONGLONG YieldInterval = 15;
+  static constexpr ULONGLONG StatusInterval = 100;
 
   // The report log lives in FormReport.
   explicit TWindowUserInterface(TStatusBar& statusBar);
@@ -40,4 +42,5 @@ private:
   TStatusBar& FStatusBar;
   std::wstring FStatusText;
   ULONGLONG FLastYield = 0;
+  ULONGLONG FLastStatus = 0;
 };
