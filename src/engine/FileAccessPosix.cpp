@@ -63,9 +63,10 @@ namespace {
 // POSIX has no share modes, so the existing output is opened for writing
 // (without truncating) to learn whether it may be replaced and whether it is
 // the input under another name (a hard or symbolic link to it included).
-bool MayReplace(const NativeString& path, TFileHandle input) {
+bool MayReplace(const NativeString& path, TFileHandle input, bool& exists) {
   // Non-blocking, so that a FIFO at the output path cannot hold the open.
   const int existing = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  exists = existing >= 0;
   if (existing < 0) return errno == ENOENT;
   const bool isInput = input.IsOpen() && NamesSameFile(existing, ToDescriptor(input));
   close(existing);
@@ -86,13 +87,17 @@ int CreateTemporary(const NativeString& path, NativeString& temporary) {
 
 bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces) {
   // A NUL would cut the name short and write some other file.
-  if (path.find('\0') != NativeString::npos || !MayReplace(path, input)) return false;
+  bool exists = false;
+  if (path.find('\0') != NativeString::npos || !MayReplace(path, input, exists)) return false;
   NativeString temporary;
   const int descriptor = CreateTemporary(path, temporary);
   if (descriptor < 0) return false;
   bool written = true;
   for (const std::string& piece : pieces) written = written && WriteAll(descriptor, piece);
-  written = written && fsync(descriptor) == 0;
+  // An earlier output is replaced only once the new one is on the disk; a
+  // new output needs no such wait, since a crash then loses nothing the
+  // input cannot give again.
+  written = written && (!exists || fsync(descriptor) == 0);
   written = close(descriptor) == 0 && written;
   written = written && rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) unlink(temporary.c_str());

@@ -55,10 +55,11 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 // No sharing: while the input is open (sharing reading and writing only), this
 // fails for the input itself under any of its names, as it does for a file
 // that another program holds open or that is read-only.
-bool MayReplace(const NativeString& path) {
+bool MayReplace(const NativeString& path, bool& exists) {
   const HANDLE existing =
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  exists = existing != INVALID_HANDLE_VALUE;
+  if (!exists) return GetLastError() == ERROR_FILE_NOT_FOUND;
   CloseHandle(existing);
   return true;
 }
@@ -79,14 +80,18 @@ HANDLE CreateTemporary(const NativeString& path, NativeString& temporary) {
 
 bool WriteNewFile(const NativeString& path, TFileHandle, const std::vector<std::string>& pieces) {
   // A NUL would cut the name short and write some other file.
-  if (path.find(L'\0') != NativeString::npos || !MayReplace(path)) return false;
+  bool exists = false;
+  if (path.find(L'\0') != NativeString::npos || !MayReplace(path, exists)) return false;
   NativeString temporary;
   const HANDLE handle = CreateTemporary(path, temporary);
   if (handle == INVALID_HANDLE_VALUE) return false;
 
   bool written = true;
   for (const std::string& piece : pieces) written = written && WriteAll(handle, piece);
-  written = written && FlushFileBuffers(handle);
+  // An earlier output is replaced only once the new one is on the disk; a
+  // new output needs no such wait, since a crash then loses nothing the
+  // input cannot give again.
+  written = written && (!exists || FlushFileBuffers(handle));
   written = CloseHandle(handle) && written;
   written = written && MoveFileExW(temporary.c_str(), path.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
