@@ -1,9 +1,10 @@
 // window-probe: waits for Vantrel's main window in another process, waits
 // until its batch is done (a final status text, unchanged for a moment),
 // prints what it shows, and optionally closes it, as its close box would.
-//   window-probe [--close] [--report-below] [--timeout SECONDS]
+//   window-probe [--close] [--report-below] [--dismiss-error] [--timeout SECONDS]
 // --report-below moves a visible report window under the main window, as a
-// user would drag it, so that a screenshot shows both.
+// user would drag it, so that a screenshot shows both. --dismiss-error first
+// waits for the program's error box, prints its text as error= and presses OK.
 // Prints caption=, status=, main=L,T,R,B and, when visible, report=L,T,R,B.
 
 #include <windows.h>
@@ -36,6 +37,17 @@ BOOL CALLBACK FindWindows(HWND window, LPARAM data) {
   return TRUE;
 }
 
+// The error box: a dialog titled "Vantrel" whose text stands in its static.
+BOOL CALLBACK FindErrorBox(HWND window, LPARAM data) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) == L"#32770" && TextOf(window) == L"Vantrel" && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK FindReport(HWND window, LPARAM data) {
   auto& found = *reinterpret_cast<TFound*>(data);
   DWORD process = 0;
@@ -62,16 +74,34 @@ std::string Utf8(const std::wstring& text) {
 int wmain(int argc, wchar_t** argv) {
   bool close = false;
   bool reportBelow = false;
+  bool dismissError = false;
   double timeout = 60;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--close") == 0)
       close = true;
     else if (std::wcscmp(argv[i], L"--report-below") == 0)
       reportBelow = true;
+    else if (std::wcscmp(argv[i], L"--dismiss-error") == 0)
+      dismissError = true;
     else if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc)
       timeout = std::wcstod(argv[++i], nullptr);
   }
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout * 1000);
+
+  if (dismissError) {
+    HWND box = nullptr;
+    while (box == nullptr && GetTickCount64() < deadline) {
+      EnumWindows(FindErrorBox, reinterpret_cast<LPARAM>(&box));
+      if (box == nullptr) Sleep(20);
+    }
+    if (box == nullptr) {
+      std::fprintf(stderr, "window-probe: no error box within %.0f s\n", timeout);
+      return 1;
+    }
+    std::printf("error=%s\n", Utf8(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
+    std::fflush(stdout);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
 
   TFound found;
   HWND status = nullptr;
@@ -87,7 +117,8 @@ int wmain(int argc, wchar_t** argv) {
         changed = GetTickCount64();
       }
       // A failing file's text is final only when no other file follows.
-      const bool final = statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
+      // After an error box at start-up no batch need follow: any settled text will do.
+      const bool final = dismissError || statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
                          statusText.rfind(L"  Can not", 0) == 0;
       if (final && GetTickCount64() - changed >= 500) break;
     }

@@ -12,7 +12,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chattr -i "$work/locked" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/Vantrel.exe"
 # The second name goes beyond ASCII, as the command line hands it over.
 cp "$data/ac12_binary.log" "$work/"
@@ -38,6 +38,27 @@ if [ -f Vantrel.ini ]; then
   done
 else
   fail "no settings file beside the program"
+fi
+
+# A settings file that can be placed nowhere: the program's folder cannot be
+# written (immutable) and no per-user folder can be made below a regular file.
+# The error box comes first, then the window opens all the same.
+mkdir locked
+cp "$exe" locked/Vantrel.exe
+echo "a file, not a folder" >appdata
+if chattr +i locked 2>/dev/null; then
+  appdata=$(winepath -w "$work/appdata")
+  wine cmd /c "set APPDATA=$appdata&& locked\Vantrel.exe" &
+  program=$!
+  shown=$(wine "$probe" --dismiss-error --close --timeout 60 | tr -d '\r')
+  echo "$shown"
+  wait "$program" || fail "Vantrel.exe without a settings file: exit status $?"
+  chattr -i locked
+  grep -qxF "error=Cannot create : $appdata\\Vantrel\\." <<<"$shown" || fail "error box text"
+  grep -qx "caption=Vantrel  Ver2.04" <<<"$shown" || fail "the window did not open after the error box"
+  [ ! -e locked/Vantrel.ini ] || fail "a settings file was written although none could be settled"
+else
+  echo "SKIPPED: the unwritable program folder (chattr +i is not available here)"
 fi
 
 [ "$failures" -eq 0 ] && echo "Vantrel.exe end to end: all checks passed"
