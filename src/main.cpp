@@ -214,13 +214,8 @@ void TFormMain::OpenDialog1Show() {
 
 LRESULT CALLBACK TFormMain::OpenDialog1WndProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* form = static_cast<TFormMain*>(GetPropW(hwnd, OpenDialogOwnerProperty));
-  TMessage message{msg, wParam, lParam, 0};
-  try {
-    form->OpenDialog1WndProc(message);
-  } catch (...) {
-    Application.HandleException();
-  }
-  return message.Result;
+  return Application.HandleMessage(msg, wParam, lParam,
+                                   [form](TMessage& message) { form->OpenDialog1WndProc(message); });
 }
 
 void TFormMain::OpenDialog1WndProc(TMessage& message) {

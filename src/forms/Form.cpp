@@ -90,13 +90,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     form->FHandle = nullptr;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
-  TMessage message{msg, wParam, lParam, 0};
-  try {
-    form->Dispatch(message);
-  } catch (...) {
-    Application.HandleException();
-  }
-  return message.Result;
+  return Application.HandleMessage(msg, wParam, lParam, [form](TMessage& message) { form->Dispatch(message); });
 }
 
 TForm* TForm::FromHandle(HWND hwnd) {
