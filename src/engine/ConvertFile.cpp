@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileNames.h"
+#include "OutputFile.h"
 #include "Percentage.h"
 #include "SentenceList.h"
 #include "SentenceScanner.h"
@@ -63,6 +64,14 @@ void ReadAllSentences(TUserInterface& ui, TSentenceList& lines, NativeStringView
   }
 }
 
+bool WriteOutputFile(const NativeString& outputPath, const TSentenceList& lines) {
+  const auto output = CreateOutputFile(outputPath, InputFile);
+  if (!output) return false;
+  for (const std::string& chunk : lines.Chunks())
+    if (!output->Write(chunk)) return false;
+  return output->Commit();
+}
+
 }  // namespace
 
 int ConvertFile(TUserInterface& ui, const NativeString& path) {
@@ -94,7 +103,7 @@ int ConvertFile(TUserInterface& ui, const NativeString& path) {
     ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
     return NoSentence;
   }
-  if (!WriteNewFile(outputPath, InputFile, lines.Chunks())) {
+  if (!WriteOutputFile(outputPath, lines)) {
     ui.AppendReportLine(NATIVE("* File write error: ") + outputPath + NativeString(LineBreak));
     return FileFailed;
   }

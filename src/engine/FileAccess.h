@@ -1,13 +1,11 @@
 #pragma once
-// The engine's one seam to the file system. FileAccessWin32.cpp and
-// FileAccessPosix.cpp implement it; nothing else in the engine differs.
+// The engine's seam to the input files. FileAccessWin32.cpp and
+// FileAccessPosix.cpp implement it; OutputFile.h is its seam to the outputs.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "NativeText.h"
 
@@ -27,15 +25,3 @@ std::optional<std::size_t> ReadFileBlock(TFileHandle file, void* buffer, std::si
                                          unsigned long& errorCode);
 
 void CloseFile(TFileHandle& file);
-
-// Writes the pieces, in order, as the file at path. They go into a temporary
-// file beside path first, which is renamed over path only once it is
-// complete, so that a failing write (a full disk) never costs an existing
-// output; the temporary is removed on any failure. An existing file at path
-// is refused, before anything is written, when it cannot be written (read
-// only, in use) or is the open file input under any name.
-bool WriteNewFile(const NativeString& path, TFileHandle input, const std::vector<std::string>& pieces);
-
-// The bytes an output file begins with: EF BB BF when the system's ANSI code
-// page is UTF-8, nothing otherwise (and always nothing on POSIX).
-std::string_view OutputFilePreamble();
