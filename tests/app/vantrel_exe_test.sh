@@ -112,6 +112,15 @@ wait "$program" || fail "Vantrel.exe with an unsettled settings file: exit statu
 grep -qxF "error=Cannot create : $appdata\Vantrel\." <<<"$shown" || fail "unsettled settings file: error box text"
 grep -qx "accepts-drops-before=no" <<<"$shown" || fail "drops accepted before the command line was read"
 cmp -s failing/one_S.log "$data/ac12_binary.expected" || fail "the settled settings file was not loaded"
+
+# The manifest Windows reads from the program: well-formed XML (Windows
+# refuses to start a program whose manifest is not), not DPI-aware, with GDI
+# scaling. Only Windows acts on the two settings.
+manifest=$(LC_ALL=C grep -aPzo '(?s)<\?xml.*?</assembly>' Vantrel.exe | tr -d '\0')
+setting() { xmllint --xpath "string(//*[local-name()='$1'])" - <<<"$manifest" 2>/dev/null; }
+xmllint --noout - <<<"$manifest" 2>/dev/null || fail "the program's manifest is no well-formed XML"
+[ "$(setting dpiAware)" = false ] || fail "the manifest does not say dpiAware false"
+[ "$(setting gdiScaling)" = true ] || fail "the manifest does not ask for GDI scaling"
 # ----------------------------------------------------------------------------
 
 # A settings file that can be placed nowhere: the program's folder cannot be
