@@ -286,10 +286,18 @@ TEST_F(MainWindowTest, MinimizedOrMaximizedTheSavedPositionIsTheRestoredOne) {
 }
 
 TEST_F(MainWindowTest, TheDecimalSeparatorFollowsTheRegionalSettings) {
-  DecimalSeparator = L'#';
+  const wchar_t before = UserDecimalSeparator();
+  const wchar_t changed = before == L',' ? L'.' : L',';
+  // The user changes the separator in the regional settings while the program runs.
+  const wchar_t text[] = {changed, L'\0'};
+  ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text));
   SendMessageW(FormMain->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-  EXPECT_EQ(DecimalSeparator, UserDecimalSeparator());
-  EXPECT_NE(DecimalSeparator, L'#');
+  const wchar_t followed = DecimalSeparator;
+  const wchar_t restored[] = {before, L'\0'};
+  SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, restored);
+  SendMessageW(FormMain->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  EXPECT_EQ(followed, changed);
+  EXPECT_EQ(DecimalSeparator, before);
 }
 
 TEST_F(MainWindowTest, APathCopiedWithItsQuotesIsConverted) {
