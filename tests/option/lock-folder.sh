@@ -51,8 +51,9 @@ run_read_only() {
   mount -t tmpfs tmpfs "$layers" && mkdir "$layers/upper" "$layers/work" &&
     mount -t overlay overlay -o "lowerdir=$prefix,upperdir=$layers/upper,workdir=$layers/work" "$prefix" || return 1
   # As scripts/with-wine.sh does: the server and its services first, so that
-  # none of them holds the test's output.
-  wineserver -p && wine cmd /c exit >/dev/null 2>&1 </dev/null
+  # none of them holds the test's output. It ends by itself if this script is
+  # killed before it stops the server.
+  wineserver -p30 && wine cmd /c exit >/dev/null 2>&1 </dev/null
   run_program "$@"
   status=$?
   wineserver -k
