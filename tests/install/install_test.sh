@@ -16,6 +16,8 @@ cli=$(realpath "$3")
 probe=$(realpath "$4")
 root=$(realpath "$5")
 data=$root/tests/data
+# A maintainer's own signing set-up stays out of the test.
+unset VANTREL_SIGN_PFX VANTREL_SIGN_PASSWORD VANTREL_SIGN_TIMESTAMP
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -111,7 +113,7 @@ installed_size_kib() {
 registry_value() { wine reg query "$uninstall_key" /reg:64 /v "$1" </dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
 echo "== unsigned packages"
-unsigned=$(env -u VANTREL_SIGN_PFX -u VANTREL_SIGN_PASSWORD "$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/plain") ||
+unsigned=$("$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/plain") ||
   fail "package.sh without a certificate"
 echo "$unsigned"
 [ "$(grep -c 'unsigned' <<<"$unsigned")" -eq 1 ] || fail "an unsigned release does not say so in one line"
