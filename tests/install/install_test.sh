@@ -118,8 +118,6 @@ unsigned=$("$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/pl
 echo "$unsigned"
 [ "$(grep -c 'unsigned' <<<"$unsigned")" -eq 1 ] || fail "an unsigned release does not say so in one line"
 osslsigncode verify -in "$work/plain/$setup_name" >/dev/null 2>&1 && fail "the unsigned installer carries a signature"
-VANTREL_SIGN_PFX=$work/none.pfx "$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/half" >/dev/null 2>&1 &&
-  fail "a certificate without its password gave a release"
 
 echo "== signed packages"
 certificate=$work/signer.pem
@@ -131,10 +129,22 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/signer.key" -out "$cert
     -passout "file:$work/password" || { echo "FAIL: openssl could not make a certificate"; exit 1; }
 umask 022
 export VANTREL_SIGN_PFX=$work/signer.pfx
+"$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/half" >/dev/null 2>&1 &&
+  fail "a certificate without its password gave a release"
 VANTREL_SIGN_PASSWORD=$(cat "$work/password")
 export VANTREL_SIGN_PASSWORD
-signed=$("$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/dist") || exit 1
+# Every osslsigncode command line is recorded: the password must not be on one.
+mkdir "$work/bin"
+cat >"$work/bin/osslsigncode" <<EOF
+#!/bin/sh
+echo "\$*" >>"$work/osslsigncode-calls"
+exec "$(command -v osslsigncode)" "\$@"
+EOF
+chmod +x "$work/bin/osslsigncode"
+signed=$(PATH=$work/bin:$PATH "$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/dist") || exit 1
 echo "$signed"
+[ "$(grep -c '^sign ' "$work/osslsigncode-calls")" -eq 4 ] || fail "not 4 programs signed: $(cat "$work/osslsigncode-calls")"
+grep -qF "$VANTREL_SIGN_PASSWORD" "$work/osslsigncode-calls" && fail "the password stood on osslsigncode's command line"
 grep -q unsigned <<<"$signed" && fail "a signed release says it is unsigned"
 (cd "$work/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
 # A signature with SHA-256 that the throwaway certificate, as the trusted root, confirms.
