@@ -11,6 +11,7 @@
 
 std::atomic<bool> AbortRequested{false};
 NativeString Postfix;
+NativeString OutputFolder;
 
 namespace {
 
@@ -86,7 +87,7 @@ int ConvertFile(TUserInterface& ui, const NativeString& path) {
   }
   const TInputFileCloser closer;
   ui.AppendReportLine(NATIVE("File open: ") + path);
-  const NativeString outputPath = OutputPath(path, Postfix);
+  const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
 
   // The whole output stays in memory until the input has been read.
   TSentenceList lines(OutputFilePreamble());

@@ -13,6 +13,9 @@ extern std::atomic<bool> AbortRequested;
 // settings (default "_T").
 extern NativeString Postfix;
 
+// The folder the outputs go into; empty: each beside its input.
+extern NativeString OutputFolder;
+
 // What ConvertFile answers: lines written when above 0.
 enum : int {
   NoSentence = 0,

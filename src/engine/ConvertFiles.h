@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "NativeText.h"
 #include "UserInterface.h"
 
@@ -19,5 +21,10 @@ void ClearMessages(TUserInterface& ui);
 
 // Converts every entry of a ";"-separated file list, one after another, and
 // leaves a summary in the status text. Returns at once, changing nothing,
-// when a batch is already running.
+// when a batch is already running. The window program's form: the list and
+// each entry are trimmed of the characters of codes 0 to 32.
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList);
+
+// The same batch over paths taken as they are, none split or trimmed: the
+// console tool's form, one argument one file.
+TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths);
