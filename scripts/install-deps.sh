@@ -6,7 +6,7 @@ set -euo pipefail
 packages=("$@")
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
-            g++-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick nsis zip)
+            g++-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick nsis zip parallel rsync)
 fi
 
 missing=()
