@@ -1,6 +1,7 @@
 // vantrel-cli: cleans GPS logs from a script. The files named on the command
 // line form one batch.
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "StandardStreams.h"
 #include "Percentage.h"
 #include "UserLocale.h"
 #include "Version.h"
@@ -29,6 +31,7 @@ constexpr const char* UsageText =
     "Keeps the NMEA 0183 sentences with a correct checksum from each FILE and\n"
     "writes them, one per line, beside it: track.nmea gives track_T.nmea.\n"
     "Each argument is one file; on Windows * and ? in a file's name match files.\n"
+    "FILE - reads standard input and writes the sentences to standard output.\n"
     "\n"
     "  --postfix TEXT       inserted before the extension of each output (default _T)\n"
     "  -o, --output-dir DIR writes the outputs into the existing folder DIR\n"
@@ -67,8 +70,13 @@ int Run(const std::vector<NativeString>& arguments) {
   const std::vector<NativeString> files = ExpandWildcards(commandLine.Files);
   if (InterruptReceived) return Interrupted;
 
-  TConsoleUserInterface console(*out, *err, InterruptReceived);
-  const TBatchResult result = ConvertFiles(console, files);
+  // With "-" standard output carries the sentences, so the report goes aside.
+  const bool filtering = std::find(files.begin(), files.end(), StandardStreamName) != files.end();
+  if (filtering) UseBinaryStandardStreams();
+  TConsoleUserInterface console(filtering ? *err : *out, *err, InterruptReceived);
+  const TBatchResult result = ConvertFiles(console, files, [](TUserInterface& ui, const NativeString& path) {
+    return path == StandardStreamName ? ConvertStandardInput(ui) : ConvertFile(ui, path);
+  });
   console.Finish();
   ReportBatchEnded();
   if (result.Aborted) return Interrupted;

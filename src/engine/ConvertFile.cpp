@@ -31,10 +31,10 @@ public:
 class TProgressText {
 public:
   explicit TProgressText(NativeStringView fileName)
-      : FFileName(fileName), FKey(PercentageKey(BytesRead, InputSize)) {}
+      : FFileName(fileName), FKey(Key()) {}
 
   const NativeString& Text() {
-    const std::uint64_t key = PercentageKey(BytesRead, InputSize);
+    const std::uint64_t key = Key();
     if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) {
       FKey = key;
       FSeparator = DecimalSeparator;
@@ -42,17 +42,21 @@ public:
       FText += NATIVE(' ');
       FText += FFileName;
       FText += NATIVE("  Reading (");
-      FText += FormatPercentage(BytesRead, InputSize, FSeparator);
-      FText += NATIVE("%)");
+      // An input of unknown size (a pipe) shows the bytes read instead.
+      FText += InputSize == 0 ? DecimalText(static_cast<std::int64_t>(BytesRead)) + NATIVE(" bytes")
+                              : FormatPercentage(BytesRead, InputSize, FSeparator) + NATIVE("%");
+      FText += NATIVE(')');
     }
     return FText;
   }
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
-  bool Moved() const { return PercentageKey(BytesRead, InputSize) != FKey; }
+  bool Moved() const { return Key() != FKey; }
 
 private:
+  static std::uint64_t Key() { return InputSize == 0 ? BytesRead : PercentageKey(BytesRead, InputSize); }
+
   NativeString FFileName;
   NativeString FText;
   std::uint64_t FKey;
@@ -112,7 +116,10 @@ bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
         candidate.clear();
         break;
       case TScanStep::BlockUsedUp: progress.ShowBlockUsedUp(); break;
-      case TScanStep::InputWaiting: progress.Beat(); break;
+      case TScanStep::InputWaiting:
+        progress.Beat();
+        if (!writer.HandOverGathered()) return false;
+        break;
       case TScanStep::InputEnd: return true;
     }
   }
@@ -139,10 +146,10 @@ std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TB
 }  // namespace
 
 std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
-                           const TCreateOutput& createOutput) {
+                           const TCreateOutput& createOutput, std::string_view preamble) {
   return Guarded(ui, inputPath, [&]() -> std::int64_t {
     TReadingProgress progress(ui, ExtractFileName(inputPath));
-    TSentenceWriter writer(createOutput, OutputFilePreamble(), [&] {
+    TSentenceWriter writer(createOutput, preamble, [&] {
       progress.Beat();
       return !AbortRequested;
     });

@@ -39,7 +39,7 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 //   about every 50 ms while the input or the output waits. Every call of ui
 //   is made on the calling thread.
 // - createOutput is called once, at the first sentence; the sentences go into
-//   that output as they are found (OutputFilePreamble() first), and it is
+//   that output as they are found (preamble first), and it is
 //   committed only when the input has ended. On an abort, no sentence, or a
 //   read, write or memory failure it is not committed.
 // - Report lines: "Completed: " + outputPath + "   N lines", "* There is no
@@ -48,5 +48,9 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 //   reports the open. The status text is emptied after "Completed".
 // - Returns what ConvertFile returns. The input stays open: its opener closes
 //   it.
+// - The output begins with preamble (a stream of sentences goes without it).
+// - An input of unknown size (InputSize 0) shows the bytes read in place of
+//   the percentage; an input that waits has the sentences found so far
+//   written while it waits.
 std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
-                           const TCreateOutput& createOutput);
+                           const TCreateOutput& createOutput, std::string_view preamble = OutputFilePreamble());

@@ -60,7 +60,8 @@ std::vector<NativeString> SplitFileList(NativeStringView fileList, bool& lastEnt
   return entries;
 }
 
-TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entries, bool yieldAfterLastEntry) {
+TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entries, bool yieldAfterLastEntry,
+                      const TConvertEntry& convert) {
   TBatchResult result;
   if (BatchRunning) {
     result.Refused = true;
@@ -74,7 +75,7 @@ TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entri
 
   for (std::size_t i = 0; i < entries.size() && !AbortRequested; ++i) {
     ++result.Converted;
-    if (ConvertFile(ui, entries[i]) > 0)
+    if (convert(ui, entries[i]) > 0)
       ++result.Succeeded;
     else
       ui.ShowReportWindow();
@@ -97,9 +98,9 @@ TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entri
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
   bool lastEntryEndedBySemicolon = false;
   const std::vector<NativeString> entries = SplitFileList(fileList, lastEntryEndedBySemicolon);
-  return RunBatch(ui, entries, lastEntryEndedBySemicolon);
+  return RunBatch(ui, entries, lastEntryEndedBySemicolon, ConvertFile);
 }
 
-TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths) {
-  return RunBatch(ui, paths, false);
+TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths, const TConvertEntry& convert) {
+  return RunBatch(ui, paths, false, convert);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "ConvertFile.h"
 #include "NativeText.h"
 #include "UserInterface.h"
 
@@ -25,6 +28,11 @@ void ClearMessages(TUserInterface& ui);
 // each entry are trimmed of the characters of codes 0 to 32.
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList);
 
+// Converts one entry of a batch; ConvertFile unless the caller names another.
+using TConvertEntry = std::function<std::int64_t(TUserInterface& ui, const NativeString& path)>;
+
 // The same batch over paths taken as they are, none split or trimmed: the
-// console tool's form, one argument one file.
-TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths);
+// console tool's form, one argument one file. convert may give some paths a
+// meaning of their own (the console's "-").
+TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths,
+                          const TConvertEntry& convert = ConvertFile);

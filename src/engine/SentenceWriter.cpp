@@ -42,6 +42,11 @@ bool TSentenceWriter::Append(std::string_view sentence) {
   return FFilling.size() < ChunkSize || HandOver(TJob::Write);
 }
 
+bool TSentenceWriter::HandOverGathered() {
+  if (!FOutput || FFilling.empty()) return true;
+  return HandOver(TJob::Write);
+}
+
 bool TSentenceWriter::Commit() {
   if (!FOutput || !HandOver(TJob::Commit)) return false;
   WaitForWorker(false);

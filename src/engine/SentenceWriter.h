@@ -35,6 +35,9 @@ public:
   // Adds a sentence. False when the output could not be created or written,
   // or a wait was given up.
   bool Append(std::string_view sentence);
+  // Hands the sentences gathered so far on to be written, for an input that
+  // waits: so a stream's output keeps up with a slow input. False as Append.
+  bool HandOverGathered();
   // Writes the rest and puts the output in place, waiting for it whatever
   // whileWaiting answers. False when that failed.
   bool Commit();

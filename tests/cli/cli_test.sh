@@ -123,6 +123,56 @@ else
   [ -e 'wild/*_T.log' ] || fail "'wild/*.log' was not converted as a name"
 fi
 
+# ---- "-": standard input to standard output ---------------------------------
+# Every log through standard input gives the bytes of its output file (binary
+# mode on Windows), and the same exit status; the report goes to stderr.
+mkdir corpus
+cp "$data"/*.log corpus/
+for log in corpus/*.log; do
+  name=${log%.log}
+  cli "$log" >/dev/null 2>&1
+  file_status=$?
+  cli - <"$log" >filtered.out 2>err.txt
+  filter_status=$?
+  [ "$filter_status" -eq "$file_status" ] || fail "$log: '-' exit status $filter_status, the file's $file_status"
+  if [ -e "${name}_T.log" ]; then
+    cmp -s filtered.out "${name}_T.log" || fail "$log: '-' gave other bytes than the output file"
+  else
+    [ ! -s filtered.out ] || fail "$log: '-' wrote sentences where the file got no output"
+  fi
+done
+cp "$data/magellan-ec10.log" a.log
+cat "$data/st-teseo-liv4f.log" | cli a.log - >filtered.out 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "a file and '-' from a pipe: exit status $status"
+cmp -s filtered.out "$data/st-teseo-liv4f.expected" || fail "'-' from a pipe: standard output is not the sentences alone"
+cmp -s a_T.log "$data/magellan-ec10.expected" || fail "a file beside '-': output"
+expected=$'File open: a.log\nCompleted: a_T.log   76 lines\n\nFile open: standard input\nCompleted: standard output   '
+expected+="$(wc -l <"$data/st-teseo-liv4f.expected") lines"$'\n\n Made: 2 files'
+[ "$(text err.txt)" = "$expected" ] || fail "'-': report and status on stderr: $(cat err.txt)"
+expect "'-' twice" 2 '' '^vantrel-cli: standard input can be read only once$' -- - -
+
+# A live input: each sentence comes out while the input is still open, and a
+# terminal's progress line counts the bytes read, since there is no size.
+if [ -z "$runner" ] && command -v script >/dev/null; then
+  mkfifo live.nmea
+  exec 4<>live.nmea
+  script -qec "'$program' - <live.nmea >live.out" /dev/null >terminal.txt 2>&1 4>&- &
+  session=$!
+  printf 'noise\r\n$GPGGA,1*4B\r\n' >&4
+  for _ in $(seq 1 300); do
+    [ -s live.out ] && break
+    sleep 0.01
+  done
+  [ "$(cat live.out)" = $'$GPGGA,1*4B\r' ] || fail "live input: the first sentence did not come out at once"
+  sleep 0.2
+  printf '$GPGGA,2*48\r\n' >&4
+  exec 4>&-
+  wait "$session"
+  [ "$(cat live.out)" = $'$GPGGA,1*4B\r\n$GPGGA,2*48\r' ] || fail "live input: output $(od -c live.out | head -3)"
+  grep -aq ' standard input  Reading (33 bytes)' terminal.txt || fail "live input: no progress in bytes: $(od -c terminal.txt | head)"
+fi
+
 # ---- Ctrl+C ----------------------------------------------------------------
 # While a file is read: no output, exit status 130. A FIFO holds the tool
 # inside the file; the interrupt comes once it has reported the open.

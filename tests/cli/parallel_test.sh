@@ -50,8 +50,12 @@ cmp -s b_T.nmea "$data/st-teseo-liv4f.expected" || fail "across machines: b_T.nm
 for host in host1 host2; do
   [ -d "../machines/$host" ] || fail "across machines: $host ran nothing"
 done
-grep -q "vantrel-cli.* a.nmea" ../machines/commands.txt || fail "across machines: a.nmea was not cleaned remotely"
-[ -z "$(ls -A ../machines/host1 ../machines/host2)" ] || fail "across machines: --cleanup left files behind"
+for output in a_T.nmea b_T.nmea; do
+  grep -q -- "--sender .*/$output\$" ../machines/commands.txt || fail "across machines: $output was not brought back"
+done
+for host in host1 host2; do
+  [ -z "$(ls -A "../machines/$host")" ] || fail "across machines: --cleanup left files on $host"
+done
 
 [ "$failures" -eq 0 ] && echo "all parallel checks passed"
 exit $((failures > 0))
