@@ -15,7 +15,12 @@ std::optional<TFileHandle> ToInput(HANDLE handle, std::uint64_t& size) {
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_PIPE) {
     size = 0;
-    return TFileHandle{reinterpret_cast<std::intptr_t>(handle), true};
+    // A pipe that cannot be peeked (a socket, or under Wine a Unix pipe) is
+    // read as it comes, each read waiting for its bytes.
+    DWORD available = 0;
+    const bool peeks = PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) ||
+                       GetLastError() == ERROR_BROKEN_PIPE;
+    return TFileHandle{reinterpret_cast<std::intptr_t>(handle), peeks};
   }
   LARGE_INTEGER fileSize;
   if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &fileSize)) return std::nullopt;
