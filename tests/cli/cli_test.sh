@@ -195,6 +195,29 @@ if [ -z "$runner" ]; then
   [ "$status" -eq 130 ] || fail "interrupted run: exit status $status, expected 130"
   [ ! -e slow_T.nmea ] || fail "an interrupted run wrote an output"
 
+  # The same on standard input: what was written stays, the status is 130.
+  mkfifo slow-input
+  "$program" - <slow-input >filtered.out 2>err.txt &
+  tool=$!
+  exec 3<>slow-input
+  printf '$GPGGA,1*4B\r\n' >&3
+  for _ in $(seq 1 500); do
+    grep -q "^File open: standard input" err.txt && break
+    sleep 0.01
+  done
+  kill -INT "$tool"
+  # It must end by itself, while its input is still open.
+  for _ in $(seq 1 500); do
+    kill -0 "$tool" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$tool" 2>/dev/null && fail "interrupted '-': still waiting for its input"
+  exec 3>&-
+  wait "$tool"
+  status=$?
+  [ "$status" -eq 130 ] || fail "interrupted '-': exit status $status, expected 130"
+  grep -q "^\* Aborted by user" err.txt || fail "interrupted '-': report $(cat err.txt)"
+
   # Before the batch: SIGINT blocked and pending when the tool starts, so it
   # arrives the moment the tool takes it; nothing is opened or converted.
   perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT)); kill "INT", $$; exec @ARGV or exit 127' \
