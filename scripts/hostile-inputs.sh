@@ -2,19 +2,29 @@
 # Hostile and huge inputs for the console tool. Prints one line per case: the
 # case, PASS/FAIL/SKIP, seconds, peak memory, and what was checked; fails on
 # any crash, hang (each run has a time limit) or unexpected result.
-#   scripts/hostile-inputs.sh [PROGRAM]     (`make hostile` builds and runs it)
+#   scripts/hostile-inputs.sh [--short] [PROGRAM]  (`make hostile` builds and runs it)
 # The files live in build/hostile/ and are deleted afterwards; a case whose
 # files do not fit on the disk is skipped with a line that says so.
+# --short leaves out the cases of a gigabyte and more, which take most of the
+# time, and works in a folder of its own; `make test` runs this form. A case
+# skipped for want of room then gives the exit status 77, a skip.
 set -u
 # shellcheck disable=SC2016  # the "$" that begins every sentence is no expansion
 export LC_ALL=C
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+short=
+[ "${1:-}" = --short ] && { short=1; shift; }
 program=$(realpath "${1:-$root/build/linux/src/cli/vantrel-cli}")
 [ -x "$program" ] || { echo "hostile-inputs: no program at $program" >&2; exit 2; }
-work=$root/build/hostile
-rm -rf "$work"
-mkdir -p "$work"
+if [ -n "$short" ]; then
+  mkdir -p "$root/build"
+  work=$(mktemp -d "$root/build/hostile-short.XXXXXX")
+else
+  work=$root/build/hostile
+  rm -rf "$work"
+  mkdir -p "$work"
+fi
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 
@@ -37,8 +47,13 @@ verdict() { # CASE CHECKED
   problems=
   rm -rf "${work:?}"/*
 }
+skipped=0
 skip() { # CASE REASON
   printf '%-30s %-4s %8s   %7s      %s\n' "$1" SKIP - - "$2"
+  skipped=$((skipped + 1))
+}
+left_out() { # CASE
+  printf '%-30s %-4s %8s   %7s      %s\n' "$1" - - - "left to the full run (without --short)"
 }
 # Whether MiB more fit on the disk, with room to spare.
 fits() { [ "$(df --output=avail -m "$work" | tail -n 1)" -gt $(($1 + 512)) ]; }
@@ -77,7 +92,9 @@ printf '%-30s %-4s %8s   %7s      %s\n' case result seconds "peak" "checked"
 
 # Over 4 GiB, sparse: a sentence at 3 GiB and four at the end. 32-bit sizes or
 # counts would break the percentage or the reading.
-if fits 16; then
+if [ -n "$short" ]; then
+  left_out "4.5 GiB sparse file"
+elif fits 16; then
   printf '%s\r\n' "$GGA" | dd of=big.nmea bs=1 seek=$((3 << 30)) conv=notrunc status=none
   truncate -s $((4608 << 20)) big.nmea
   sentences 4 >>big.nmea
@@ -100,7 +117,9 @@ else
 fi
 
 # A line of 1 GiB: the candidate stays bounded, the lines after it are cleaned.
-if fits 2200; then
+if [ -n "$short" ]; then
+  left_out "1 GiB lines"
+elif fits 2200; then
   { printf '$GPGGA,'; head -c 1G /dev/zero | tr '\0' 'A'; } >line.nmea
   run 300 line.nmea
   [ "$status" -eq 1 ] && report_has "* There is no effective data."
@@ -189,21 +208,22 @@ expect "expected \" Made: 10000 files\", got \"$(tr -d '\r' <status.txt)\""
 expect "not 10000 outputs"
 verdict "list of 10,000 entries" "10000 outputs, \" Made: 10000 files\""
 
+# One argument, one file: ";" separates nothing.
 printf '%s\r\n' "$GGA" >good.nmea
 run 300 "$(printf ';%.0s' $(seq 10000))" good.nmea
-[ "$status" -eq 1 ] && [ "$(grep -cxF '* Can not open: ' report.txt)" -eq 10001 ]
-expect "expected 10001 \"* Can not open: \" lines"
+[ "$status" -eq 1 ] && [ "$(grep -c '^\* Can not open: ;' report.txt)" -eq 1 ]
+expect "expected one \"* Can not open: \" line, for the name of 10,000 \";\""
 report_has "Completed: good_T.nmea   1 lines"
-expect "the entry behind the empty ones was not converted"
-verdict "list of 10,001 empty entries" "10001 \"* Can not open: \", then the good entry"
+expect "the entry behind it was not converted"
+verdict "a name of 10,000 \";\"" "one \"* Can not open: \", then the good entry"
 
-# Every printable character but "/" (no file name may hold it) and ";" (it
-# separates the entries), alone and all together.
+# Every printable character but "/" (no file name may hold it), alone and all
+# together.
 names=()
 all=
 for code in $(seq 32 126); do
   c=$(printf "\\$(printf %03o "$code")")
-  [ "$c" = / ] || [ "$c" = ";" ] && continue
+  [ "$c" = / ] && continue
   all+=$c
   names+=("x${c}y.nmea")
 done
@@ -219,9 +239,9 @@ verdict "names of every printable char" "${#names[@]} names, each output beside 
 
 printf '%s\r\n' "$GGA" >"x;y.nmea"
 run 60 "x;y.nmea"
-[ "$status" -eq 1 ] && report_has "* Can not open: x" && report_has "* Can not open: y.nmea"
-expect "expected the name to split into two entries that cannot be opened"
-verdict "a name holding \";\"" "two entries, x and y.nmea, neither opened"
+[ "$status" -eq 0 ] && report_has "File open: x;y.nmea" && cmp -s "x;y_T.nmea" "x;y.nmea"
+expect "expected the name to be one file, converted"
+verdict "a name holding \";\"" "one file, x;y.nmea, converted"
 
 # Paths of 259, 260 and 300 characters, as given on the command line.
 folder=$(printf 'd%.0s' $(seq 200))
@@ -240,4 +260,5 @@ expect "the 260- and 300-character paths were not refused"
 verdict "paths of 259, 260, 300 chars" "259 converted; 260 and 300 \"* Can not open: \""
 
 [ "$failures" -eq 0 ] && echo "every case passed" || echo "$failures case(s) failed"
+[ "$failures" -eq 0 ] && [ -n "$short" ] && [ "$skipped" -gt 0 ] && exit 77
 exit $((failures > 0))

@@ -11,8 +11,9 @@
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
-#include "StandardStreams.h"
 #include "Percentage.h"
+#include "RunningMark.h"
+#include "StandardStreams.h"
 #include "UserLocale.h"
 #include "Version.h"
 #include "Wildcards.h"
@@ -43,6 +44,7 @@ constexpr const char* UsageText =
     "2 usage error, 130 interrupted by Ctrl+C.\n";
 
 int Run(const std::vector<NativeString>& arguments) {
+  MarkRunning();
   // The handler first: an interrupt from here on is kept for the batch.
   CatchInterrupt();
   const auto out = OpenConsoleStream(stdout);

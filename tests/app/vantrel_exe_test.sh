@@ -9,6 +9,7 @@ exe=$1
 probe=$2
 data=$3
 failures=0
+skipped=
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 work=$(mktemp -d)
@@ -59,7 +60,10 @@ if chattr +i locked 2>/dev/null; then
   [ ! -e locked/Vantrel.ini ] || fail "a settings file was written although none could be settled"
 else
   echo "SKIPPED: the unwritable program folder (chattr +i is not available here)"
+  skipped=1
 fi
 
-[ "$failures" -eq 0 ] && echo "Vantrel.exe end to end: all checks passed"
-exit $((failures > 0))
+# 77, a skip, when every check that ran passed but some could not run.
+[ "$failures" -gt 0 ] && exit 1
+[ -n "$skipped" ] && exit 77
+echo "Vantrel.exe end to end: all checks passed"

@@ -138,11 +138,16 @@ TEST_F(ConvertFilesTest, APathListTakesEachPathAsItIs) {
   EXPECT_FALSE(std::filesystem::exists(Folder / "b_T.nmea"));
 }
 
+// The yields are left out: the output's writer adds some while it waits.
 TEST_F(ConvertFilesTest, APathListRunsTheBatchAsTheSameListWithSemicolonsDoes) {
+  const auto withoutYields = [](std::vector<NativeString> events) {
+    std::erase(events, NativeString(NATIVE("yield")));
+    return events;
+  };
   ConvertFiles(Ui, PathOf("a.nmea") + NATIVE(";") + PathOf("missing.nmea") + NATIVE(";") + PathOf("b.nmea"));
   TRecordingUserInterface listUi;
   ConvertFiles(listUi, std::vector<NativeString>{PathOf("a.nmea"), PathOf("missing.nmea"), PathOf("b.nmea")});
-  EXPECT_EQ(listUi.Events, Ui.Events);
+  EXPECT_EQ(withoutYields(listUi.Events), withoutYields(Ui.Events));
 }
 
 TEST_F(ConvertFilesTest, AnEmptyPathListConvertsNothing) {
