@@ -125,6 +125,27 @@ wine_cli_s=$(awk '$1 == "console" { print $2 }' "$work/wine.txt" | median)
 wine_window_s=$(awk '$1 == "window" { print $2 }' "$work/wine.txt" | median)
 rm -f "$work/native_T.log"
 
+# ---- GNU parallel: the test log in parts across the cores ------------------
+# One run of the filter against GNU parallel cutting the log at line ends into
+# 64 MB parts, one filter each, the outputs kept in order; both must give the
+# same bytes.
+say "GNU parallel --pipepart against one run"
+scripts/install-deps.sh parallel
+filter() { "$cli" - <"$log" >"$work/filter_T.log"; }
+filter_parts() { parallel --will-cite --pipepart -a "$log" --block 64M -k "$cli" - >"$work/parts_T.log"; }
+filter_times=() parts_times=()
+for ((i = 0; i < runs; ++i)); do
+  filter_times+=("$(seconds filter)")
+  parts_times+=("$(seconds filter_parts)")
+done
+cmp -s "$work/filter_T.log" "$work/parts_T.log" || { say "parallel --pipepart gave other bytes than one run"; exit 1; }
+filter_s=$(printf '%s\n' "${filter_times[@]}" | median)
+parts_s=$(printf '%s\n' "${parts_times[@]}" | median)
+parts_count=$(( (log_bytes + 64 * 1024 * 1024 - 1) / (64 * 1024 * 1024) ))
+rm -f "$work/filter_T.log" "$work/parts_T.log"
+parallel_rows="| 8 | vantrel-cli - < test log > file, one run | $(calc "%.0f" "$filter_s * 1000") ms, $(calc "%.0f" "$log_bytes / $filter_s / 1e6") MB/s | 1 | | |
+| 8 | parallel --pipepart --block 64M -k vantrel-cli -, $parts_count parts on $(nproc) cores | $(calc "%.0f" "$parts_s * 1000") ms, $(calc "%.0f" "$log_bytes / $parts_s / 1e6") MB/s | $(calc "%.2f" "$filter_s / $parts_s")× one run | | |"
+
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
 scan_rate() {
@@ -166,4 +187,5 @@ $window_row
 | 6 | peak memory of vantrel-cli (test log) | $(calc "%.1f" "$rss_bytes / 1048576") MiB for $(calc "%.1f" "$output_bytes / 1048576") MiB output | output + $rss_over MiB | ≤ + 16 MiB | $(holds "$rss_over <= 16") |
 | 7 | scanner alone, test log in memory | $(calc "%.0f" "$scan_mixed / 1e6") MB/s | | | |
 | 7 | scanner alone, plain NMEA in memory | $(calc "%.0f" "$scan_plain / 1e6") MB/s | | | |
+$parallel_rows
 EOF

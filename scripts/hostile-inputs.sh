@@ -208,21 +208,22 @@ expect "expected \" Made: 10000 files\", got \"$(tr -d '\r' <status.txt)\""
 expect "not 10000 outputs"
 verdict "list of 10,000 entries" "10000 outputs, \" Made: 10000 files\""
 
+# One argument, one file: ";" separates nothing.
 printf '%s\r\n' "$GGA" >good.nmea
 run 300 "$(printf ';%.0s' $(seq 10000))" good.nmea
-[ "$status" -eq 1 ] && [ "$(grep -cxF '* Can not open: ' report.txt)" -eq 10001 ]
-expect "expected 10001 \"* Can not open: \" lines"
+[ "$status" -eq 1 ] && [ "$(grep -c '^\* Can not open: ;' report.txt)" -eq 1 ]
+expect "expected one \"* Can not open: \" line, for the name of 10,000 \";\""
 report_has "Completed: good_T.nmea   1 lines"
-expect "the entry behind the empty ones was not converted"
-verdict "list of 10,001 empty entries" "10001 \"* Can not open: \", then the good entry"
+expect "the entry behind it was not converted"
+verdict "a name of 10,000 \";\"" "one \"* Can not open: \", then the good entry"
 
-# Every printable character but "/" (no file name may hold it) and ";" (it
-# separates the entries), alone and all together.
+# Every printable character but "/" (no file name may hold it), alone and all
+# together.
 names=()
 all=
 for code in $(seq 32 126); do
   c=$(printf "\\$(printf %03o "$code")")
-  [ "$c" = / ] || [ "$c" = ";" ] && continue
+  [ "$c" = / ] && continue
   all+=$c
   names+=("x${c}y.nmea")
 done
@@ -238,9 +239,9 @@ verdict "names of every printable char" "${#names[@]} names, each output beside 
 
 printf '%s\r\n' "$GGA" >"x;y.nmea"
 run 60 "x;y.nmea"
-[ "$status" -eq 1 ] && report_has "* Can not open: x" && report_has "* Can not open: y.nmea"
-expect "expected the name to split into two entries that cannot be opened"
-verdict "a name holding \";\"" "two entries, x and y.nmea, neither opened"
+[ "$status" -eq 0 ] && report_has "File open: x;y.nmea" && cmp -s "x;y_T.nmea" "x;y.nmea"
+expect "expected the name to be one file, converted"
+verdict "a name holding \";\"" "one file, x;y.nmea, converted"
 
 # Paths of 259, 260 and 300 characters, as given on the command line.
 folder=$(printf 'd%.0s' $(seq 200))

@@ -1,20 +1,30 @@
 #include "ConsoleUserInterface.h"
 
-#include "ConsoleText.h"
+#include "ConvertFile.h"
 
 namespace {
 
 // Redrawing a terminal line per sentence would cost more than the scan.
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
+constexpr NativeStringView EraseLine = NATIVE("\r\033[K");
+
+// A carriage return, then blanks over count characters.
+NativeString BlankLine(std::size_t count) {
+  NativeString line(count + 1, NATIVE(' '));
+  line.front() = NATIVE('\r');
+  return line;
+}
+
 }  // namespace
 
-TConsoleUserInterface::TConsoleUserInterface(std::FILE* report, std::FILE* status, bool statusIsTerminal)
-    : FReport(report), FStatus(status), FStatusIsTerminal(statusIsTerminal) {}
+TConsoleUserInterface::TConsoleUserInterface(TConsoleStream& report, TConsoleStream& status,
+                                             const std::atomic<bool>& interrupted)
+    : FReport(report), FStatus(status), FInterrupted(interrupted) {}
 
 void TConsoleUserInterface::SetStatusText(const NativeString& text) {
   FStatusText = text;
-  if (!FStatusIsTerminal) return;
+  if (!FStatus.IsInteractive()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - FLastDrawn < ProgressInterval) return;
   FLastDrawn = now;
@@ -24,35 +34,53 @@ void TConsoleUserInterface::SetStatusText(const NativeString& text) {
 NativeString TConsoleUserInterface::StatusText() const { return FStatusText; }
 
 void TConsoleUserInterface::AppendReportLine(const NativeString& text) {
-  if (FProgressShown) {
-    std::fputs("\r\033[K", FStatus);
-    FProgressShown = false;
-  }
+  EraseProgressLine();
   // The report window shows a CR LF inside the text as a line break.
   NativeStringView rest = text;
   for (std::size_t lineEnd; (lineEnd = rest.find(NATIVE("\r\n"))) != NativeStringView::npos;) {
-    WriteConsoleText(FReport, rest.substr(0, lineEnd));
-    std::fputc('\n', FReport);
+    FReport.Write(rest.substr(0, lineEnd));
+    FReport.Write(NATIVE("\n"));
     rest.remove_prefix(lineEnd + 2);
   }
-  WriteConsoleText(FReport, rest);
-  std::fputc('\n', FReport);
-  std::fflush(FReport);
+  FReport.Write(rest);
+  FReport.Write(NATIVE("\n"));
+  FReport.Flush();
 }
 
-void TConsoleUserInterface::YieldToUserInterface() {}
+// An interrupt that came before the batch cleared the abort flag still
+// stops it here, at its first yield.
+void TConsoleUserInterface::YieldToUserInterface() {
+  if (FInterrupted) AbortRequested = true;
+}
 
+// Without escape sequences, blanks cover what is left of a longer line.
 void TConsoleUserInterface::DrawProgressLine() {
-  std::fputs("\r\033[K", FStatus);
-  WriteConsoleText(FStatus, FStatusText);
-  std::fflush(FStatus);
-  FProgressShown = !FStatusText.empty();
+  const std::size_t length = DisplayLength(FStatusText);
+  if (FStatus.TakesEscapes()) {
+    FStatus.Write(EraseLine);
+  } else {
+    if (length < FDrawnLength) FStatus.Write(BlankLine(FDrawnLength));
+    FStatus.Write(NATIVE("\r"));
+  }
+  FStatus.Write(FStatusText);
+  FStatus.Flush();
+  FDrawnLength = length;
+}
+
+void TConsoleUserInterface::EraseProgressLine() {
+  if (FDrawnLength == 0) return;
+  if (FStatus.TakesEscapes()) {
+    FStatus.Write(EraseLine);
+  } else {
+    FStatus.Write(BlankLine(FDrawnLength));
+    FStatus.Write(NATIVE("\r"));
+  }
+  FDrawnLength = 0;
 }
 
 void TConsoleUserInterface::Finish() {
-  if (FProgressShown) std::fputs("\r\033[K", FStatus);
-  WriteConsoleText(FStatus, FStatusText);
-  std::fputc('\n', FStatus);
-  std::fflush(FStatus);
-  FProgressShown = false;
+  EraseProgressLine();
+  FStatus.Write(FStatusText);
+  FStatus.Write(NATIVE("\n"));
+  FStatus.Flush();
 }

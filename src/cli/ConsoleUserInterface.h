@@ -1,17 +1,19 @@
 #pragma once
-// The user-interface operations over a console: the report log goes to
-// standard output line by line, the status text to standard error.
+// The user-interface operations over a console: the report log goes to one
+// stream line by line, the status text to another.
 
+#include <atomic>
 #include <chrono>
-#include <cstdio>
 
+#include "ConsoleStream.h"
 #include "UserInterface.h"
 
 class TConsoleUserInterface final : public TUserInterface {
 public:
-  // With a terminal on standard error the status shows as a progress line;
-  // otherwise only the final status text is printed, by Finish.
-  TConsoleUserInterface(std::FILE* report, std::FILE* status, bool statusIsTerminal);
+  // An interactive status stream shows the status as a progress line;
+  // otherwise only the final status text is printed, by Finish. Each yield
+  // turns a raised interrupt into an abort of the batch.
+  TConsoleUserInterface(TConsoleStream& report, TConsoleStream& status, const std::atomic<bool>& interrupted);
 
   void SetStatusText(const NativeString& text) override;
   NativeString StatusText() const override;
@@ -27,11 +29,12 @@ public:
 
 private:
   void DrawProgressLine();
+  void EraseProgressLine();
 
-  std::FILE* FReport;
-  std::FILE* FStatus;
-  bool FStatusIsTerminal;
+  TConsoleStream& FReport;
+  TConsoleStream& FStatus;
+  const std::atomic<bool>& FInterrupted;
   NativeString FStatusText;
-  bool FProgressShown = false;
+  std::size_t FDrawnLength = 0;  // characters of the progress line on screen
   std::chrono::steady_clock::time_point FLastDrawn{};
 };

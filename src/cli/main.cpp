@@ -1,25 +1,22 @@
 // vantrel-cli: cleans GPS logs from a script. The files named on the command
 // line form one batch.
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "ConsoleText.h"
+#include "CommandLine.h"
+#include "ConsoleInterrupt.h"
+#include "ConsoleStream.h"
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "RunningMark.h"
+#include "StandardStreams.h"
 #include "UserLocale.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <csignal>
-#include <unistd.h>
-#endif
+#include "Version.h"
+#include "Wildcards.h"
 
 namespace {
 
@@ -31,64 +28,32 @@ enum ExitStatus : int {
 };
 
 constexpr const char* UsageText =
-    "Usage: vantrel-cli [--postfix TEXT] FILE...\n"
+    "Usage: vantrel-cli [OPTION]... FILE...\n"
     "Keeps the NMEA 0183 sentences with a correct checksum from each FILE and\n"
     "writes them, one per line, beside it: track.nmea gives track_T.nmea.\n"
+    "Each argument is one file; on Windows * and ? in a file's name match files.\n"
+    "FILE - reads standard input and writes the sentences to standard output.\n"
     "\n"
-    "  --postfix TEXT  inserted before the extension of each output (default _T)\n"
-    "  --help          shows this text\n"
+    "  --postfix TEXT       inserted before the extension of each output (default _T)\n"
+    "  -o, --output-dir DIR writes the outputs into the existing folder DIR\n"
+    "  --version            shows the version\n"
+    "  -h, --help           shows this text\n"
+    "  --                   ends the options: the arguments after it are files\n"
     "\n"
     "Exit status: 0 every file converted, 1 a file failed or held no sentence,\n"
     "2 usage error, 130 interrupted by Ctrl+C.\n";
 
-#ifdef _WIN32
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  AbortRequested = true;
-  return TRUE;
-}
-void CatchInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
-#else
-void OnInterrupt(int) { AbortRequested = true; }
-void CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
-bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-#endif
-
-struct TCommandLine {
-  NativeString Postfix = NATIVE("_T");
-  NativeString FileList;
-  bool ShowHelp = false;
-};
-
-// Joins the files into one ";"-separated list; false on a usage error.
-bool ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& commandLine) {
-  bool optionsEnded = false;
-  bool anyFile = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const NativeString& argument = arguments[i];
-    if (!optionsEnded && argument == NATIVE("--")) {
-      optionsEnded = true;
-    } else if (!optionsEnded && (argument == NATIVE("--help") || argument == NATIVE("-h"))) {
-      commandLine.ShowHelp = true;
-    } else if (!optionsEnded && argument == NATIVE("--postfix")) {
-      if (++i == arguments.size()) return false;
-      commandLine.Postfix = arguments[i];
-    } else if (!optionsEnded && argument.starts_with(NATIVE("--"))) {
-      return false;
-    } else {
-      if (anyFile) commandLine.FileList += NATIVE(';');
-      commandLine.FileList += argument;
-      anyFile = true;
-    }
-  }
-  return anyFile || commandLine.ShowHelp;
-}
-
 int Run(const std::vector<NativeString>& arguments) {
   MarkRunning();
+  // The handler first: an interrupt from here on is kept for the batch.
+  CatchInterrupt();
+  const auto out = OpenConsoleStream(stdout);
+  const auto err = OpenConsoleStream(stderr);
+
   TCommandLine commandLine;
-  if (!ParseCommandLine(arguments, commandLine)) {
+  const NativeString usageError = ParseCommandLine(arguments, commandLine);
+  if (!usageError.empty()) {
+    err->Write(NATIVE("vantrel-cli: ") + usageError + NATIVE("\n"));
     std::fputs(UsageText, stderr);
     return UsageError;
   }
@@ -96,14 +61,26 @@ int Run(const std::vector<NativeString>& arguments) {
     std::fputs(UsageText, stdout);
     return AllConverted;
   }
+  if (commandLine.ShowVersion) {
+    std::fputs("vantrel-cli " VANTREL_VERSION_TEXT "\n", stdout);
+    return AllConverted;
+  }
 
   Postfix = commandLine.Postfix;
+  OutputFolder = commandLine.OutputFolder;
   DecimalSeparator = UserDecimalSeparator();
-  CatchInterrupt();
+  const std::vector<NativeString> files = ExpandWildcards(commandLine.Files);
+  if (InterruptReceived) return Interrupted;
 
-  TConsoleUserInterface console(stdout, stderr, IsTerminal(stderr));
-  const TBatchResult result = ConvertFiles(console, commandLine.FileList);
+  // With "-" standard output carries the sentences, so the report goes aside.
+  const bool filtering = std::find(files.begin(), files.end(), StandardStreamName) != files.end();
+  if (filtering) UseBinaryStandardStreams();
+  TConsoleUserInterface console(filtering ? *err : *out, *err, InterruptReceived);
+  const TBatchResult result = ConvertFiles(console, files, [](TUserInterface& ui, const NativeString& path) {
+    return path == StandardStreamName ? ConvertStandardInput(ui) : ConvertFile(ui, path);
+  });
   console.Finish();
+  ReportBatchEnded();
   if (result.Aborted) return Interrupted;
   return result.Succeeded == result.Converted ? AllConverted : SomeFailed;
 }

@@ -1,16 +1,17 @@
 #include "ConvertFile.h"
 
-#include <cstdint>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "FileNames.h"
 #include "OutputFile.h"
 #include "Percentage.h"
-#include "SentenceList.h"
 #include "SentenceScanner.h"
 
 std::atomic<bool> AbortRequested{false};
 NativeString Postfix;
+NativeString OutputFolder;
 
 namespace {
 
@@ -26,89 +27,165 @@ public:
 };
 
 // The progress text of one file. The percentage moves only when a block is
-// read, so the text is rebuilt then and handed out as it stands in between.
+// read, and its text is rebuilt only when its digits change.
 class TProgressText {
 public:
-  explicit TProgressText(NativeStringView fileName) : FFileName(fileName) {}
+  explicit TProgressText(NativeStringView fileName)
+      : FFileName(fileName), FKey(Key()) {}
 
   const NativeString& Text() {
-    if (FText.empty() || BytesRead != FBytesRead || DecimalSeparator != FSeparator) {
-      FBytesRead = BytesRead;
+    const std::uint64_t key = Key();
+    if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) {
+      FKey = key;
       FSeparator = DecimalSeparator;
       FText.clear();
       FText += NATIVE(' ');
       FText += FFileName;
       FText += NATIVE("  Reading (");
-      FText += FormatPercentage(FBytesRead, InputSize, FSeparator);
-      FText += NATIVE("%)");
+      // An input of unknown size (a pipe) shows the bytes read instead.
+      FText += InputSize == 0 ? DecimalText(static_cast<std::int64_t>(BytesRead)) + NATIVE(" bytes")
+                              : FormatPercentage(BytesRead, InputSize, FSeparator) + NATIVE("%");
+      FText += NATIVE(')');
     }
     return FText;
   }
 
+  // Whether the percentage has moved from the text handed out last, or from
+  // where the reading began.
+  bool Moved() const { return Key() != FKey; }
+
 private:
-  NativeStringView FFileName;
+  static std::uint64_t Key() { return InputSize == 0 ? BytesRead : PercentageKey(BytesRead, InputSize); }
+
+  NativeString FFileName;
   NativeString FText;
-  std::uint64_t FBytesRead = 0;
+  std::uint64_t FKey;
   NativeChar FSeparator = 0;
 };
 
-void ReadAllSentences(TUserInterface& ui, TSentenceList& lines, NativeStringView fileName) {
-  std::string sentence;
-  TProgressText progress(fileName);
-  while (!InputEnded && !AbortRequested) {
-    ReadSentence(InputFile, sentence);
-    if (InputEnded) break;
-    lines.Append(sentence);
-    ui.SetStatusText(progress.Text());
-    ui.YieldToUserInterface();
+// The conversion's calls of the user interface while it reads: after every
+// sentence, and as a heartbeat where no sentence comes.
+class TReadingProgress {
+public:
+  TReadingProgress(TUserInterface& ui, NativeStringView fileName)
+      : FUi(ui), FText(fileName), FYieldedAt(BytesRead) {}
+
+  void ShowSentence() {
+    FUi.SetStatusText(FText.Text());
+    Yield();
   }
+
+  // At the end of a block: only if no sentence has yielded since it was read.
+  void ShowBlockUsedUp() {
+    if (BytesRead != FYieldedAt) Beat();
+  }
+
+  // While the input or the output waits, or between blocks.
+  void Beat() {
+    if (FText.Moved()) FUi.SetStatusText(FText.Text());
+    Yield();
+  }
+
+private:
+  void Yield() {
+    FUi.YieldToUserInterface();
+    FYieldedAt = BytesRead;
+  }
+
+  TUserInterface& FUi;
+  TProgressText FText;
+  std::uint64_t FYieldedAt;
+};
+
+NativeString ReportLine(NativeStringView text, NativeStringView path) {
+  return NativeString(text) + NativeString(path) + NativeString(LineBreak);
 }
 
-bool WriteOutputFile(const NativeString& outputPath, const TSentenceList& lines) {
-  const auto output = CreateOutputFile(outputPath, InputFile);
-  if (!output) return false;
-  for (const std::string& chunk : lines.Chunks())
-    if (!output->Write(chunk)) return false;
-  return output->Commit();
+// Reads to the end of the input or to an abort, handing every sentence to
+// the writer; false when the writer failed first.
+bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
+  std::string candidate;
+  while (!AbortRequested) {
+    switch (ReadSentenceInBlock(InputFile, candidate)) {
+      case TScanStep::Sentence:
+        // Shown first, so that an output that cannot take it keeps this text;
+        // a sentence found just before an abort is not written.
+        progress.ShowSentence();
+        if (AbortRequested) return true;
+        if (!writer.Append(candidate)) return false;
+        candidate.clear();
+        break;
+      case TScanStep::BlockUsedUp: progress.ShowBlockUsedUp(); break;
+      case TScanStep::InputWaiting:
+        progress.Beat();
+        if (!writer.HandOverGathered()) return false;
+        break;
+      case TScanStep::InputEnd: return true;
+    }
+  }
+  return true;
+}
+
+// Runs a conversion's body; a failed read or allocation fails the file alone,
+// with its report line.
+template <typename TBody>
+std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TBody& body) {
+  try {
+    return body();
+  } catch (const EInOutError&) {
+    ui.AppendReportLine(ReportLine(NATIVE("* File read error: "), inputPath));
+  } catch (const std::bad_alloc&) {
+    ui.AppendReportLine(ReportLine(NATIVE("* Not enough memory: "), inputPath));
+  } catch (const std::system_error&) {
+    // A worker thread that the system could not start.
+    ui.AppendReportLine(ReportLine(NATIVE("* Not enough memory: "), inputPath));
+  }
+  return FileFailed;
 }
 
 }  // namespace
 
-int ConvertFile(TUserInterface& ui, const NativeString& path) {
+std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
+                           const TCreateOutput& createOutput, std::string_view preamble) {
+  return Guarded(ui, inputPath, [&]() -> std::int64_t {
+    TReadingProgress progress(ui, ExtractFileName(inputPath));
+    TSentenceWriter writer(createOutput, preamble, [&] {
+      progress.Beat();
+      return !AbortRequested;
+    });
+    const bool writing = ReadAllSentences(progress, writer);
+    if (AbortRequested) return AbortedByUser;
+    if (writing && writer.Count() == 0) {
+      ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
+      return NoSentence;
+    }
+    // Built first: once the output is in place, nothing may fail.
+    const NativeString completed = NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(writer.Count()) +
+                                   NATIVE(" lines") + NativeString(LineBreak);
+    if (!writing || !writer.Commit()) {
+      ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
+      return FileFailed;
+    }
+    ui.AppendReportLine(completed);
+    ui.SetStatusText(NativeString());
+    return writer.Count();
+  });
+}
+
+std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
   const NativeString fileName = ExtractFileName(path);
   ui.SetStatusText(NATIVE(" ") + fileName + NATIVE("  Open"));
   ui.YieldToUserInterface();
 
   if (!OpenInputFile(path)) {
     ui.SetStatusText(NATIVE("  Can not open: ") + fileName);
-    ui.AppendReportLine(NATIVE("* Can not open: ") + path + NativeString(LineBreak));
+    ui.AppendReportLine(ReportLine(NATIVE("* Can not open: "), path));
     return FileFailed;
   }
   const TInputFileCloser closer;
-  ui.AppendReportLine(NATIVE("File open: ") + path);
-  const NativeString outputPath = OutputPath(path, Postfix);
-
-  // The whole output stays in memory until the input has been read.
-  TSentenceList lines(OutputFilePreamble());
-  try {
-    ReadAllSentences(ui, lines, fileName);
-  } catch (const EInOutError&) {
-    ui.AppendReportLine(NATIVE("* File read error: ") + path + NativeString(LineBreak));
-    return FileFailed;
-  }
-
-  if (AbortRequested) return AbortedByUser;
-  const int lineCount = lines.Count();
-  if (lineCount == 0) {
-    ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
-    return NoSentence;
-  }
-  if (!WriteOutputFile(outputPath, lines)) {
-    ui.AppendReportLine(NATIVE("* File write error: ") + outputPath + NativeString(LineBreak));
-    return FileFailed;
-  }
-  ui.AppendReportLine(NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(lineCount) +
-                      NATIVE(" lines") + NativeString(LineBreak));
-  ui.SetStatusText(NativeString());
-  return lineCount;
+  return Guarded(ui, path, [&] {
+    ui.AppendReportLine(NATIVE("File open: ") + path);
+    const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
+    return ConvertStream(ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); });
+  });
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "NativeText.h"
+#include "SentenceWriter.h"
 #include "UserInterface.h"
 
 // Set by Esc (or Ctrl+C in the console), cleared at the start of each batch.
@@ -13,13 +15,42 @@ extern std::atomic<bool> AbortRequested;
 // settings (default "_T").
 extern NativeString Postfix;
 
+// The folder the outputs go into; empty: each beside its input.
+extern NativeString OutputFolder;
+
 // What ConvertFile answers: lines written when above 0.
 enum : int {
   NoSentence = 0,
   AbortedByUser = -1,
-  FileFailed = -2,  // the input cannot be opened or read, or the output written
+  FileFailed = -2,  // the input cannot be opened or read, the output written, or memory had
 };
 
 // Converts one input file into its output beside it; returns the number of
 // lines written, or one of the codes above.
-int ConvertFile(TUserInterface& ui, const NativeString& path);
+std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
+
+// Converts the scanner's input, already open (by OpenInputFile, or by
+// UseInputFile for standard input, whose size may be unknown), as a stream;
+// ConvertFile is built on it, so everything the user sees is the same:
+// - Reads until the input ends or AbortRequested is set. Sets the status
+//   text " name  Reading (x%)" (name: the file name of inputPath) after every
+//   sentence, and whenever the percentage has moved; yields to the user
+//   interface after every sentence, after every block read without one, and
+//   about every 50 ms while the input or the output waits. Every call of ui
+//   is made on the calling thread.
+// - createOutput is called once, at the first sentence; the sentences go into
+//   that output as they are found (preamble first), and it is
+//   committed only when the input has ended. On an abort, no sentence, or a
+//   read, write or memory failure it is not committed.
+// - Report lines: "Completed: " + outputPath + "   N lines", "* There is no
+//   effective data.", "* File write error: " + outputPath, "* File read
+//   error: " + inputPath, "* Not enough memory: " + inputPath; the caller
+//   reports the open. The status text is emptied after "Completed".
+// - Returns what ConvertFile returns. The input stays open: its opener closes
+//   it.
+// - The output begins with preamble (a stream of sentences goes without it).
+// - An input of unknown size (InputSize 0) shows the bytes read in place of
+//   the percentage; an input that waits has the sentences found so far
+//   written while it waits.
+std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
+                           const TCreateOutput& createOutput, std::string_view preamble = OutputFilePreamble());

@@ -40,7 +40,28 @@ void ClearMessages(TUserInterface& ui) {
   ui.ClearReportLog();
 }
 
-TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
+namespace {
+
+// The entries of a ";"-separated list, each trimmed. An empty rest after the
+// last ";" is no entry; then a yield follows the last entry too.
+std::vector<NativeString> SplitFileList(NativeStringView fileList, bool& lastEntryEndedBySemicolon) {
+  std::vector<NativeString> entries;
+  NativeStringView rest = Trim(fileList);
+  lastEntryEndedBySemicolon = false;
+  for (std::size_t separator; (separator = rest.find(NATIVE(';'))) != NativeStringView::npos;) {
+    entries.emplace_back(Trim(rest.substr(0, separator)));
+    rest = Trim(rest.substr(separator + 1));
+    lastEntryEndedBySemicolon = true;
+  }
+  if (!rest.empty()) {
+    entries.emplace_back(rest);
+    lastEntryEndedBySemicolon = false;
+  }
+  return entries;
+}
+
+TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entries, bool yieldAfterLastEntry,
+                      const TConvertEntry& convert) {
   TBatchResult result;
   if (BatchRunning) {
     result.Refused = true;
@@ -52,22 +73,14 @@ TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
   const TBatchScope scope(ui);
   AbortRequested = false;
 
-  const auto convert = [&](NativeStringView entry) {
+  for (std::size_t i = 0; i < entries.size() && !AbortRequested; ++i) {
     ++result.Converted;
-    if (ConvertFile(ui, NativeString(entry)) > 0)
+    if (convert(ui, entries[i]) > 0)
       ++result.Succeeded;
     else
       ui.ShowReportWindow();
-  };
-
-  NativeStringView rest = Trim(fileList);
-  std::size_t separator;
-  while (!AbortRequested && (separator = rest.find(NATIVE(';'))) != NativeStringView::npos) {
-    convert(Trim(rest.substr(0, separator)));
-    rest = Trim(rest.substr(separator + 1));
-    ui.YieldToUserInterface();
+    if (i + 1 < entries.size() || yieldAfterLastEntry) ui.YieldToUserInterface();
   }
-  if (!AbortRequested && !rest.empty()) convert(rest);
 
   if (AbortRequested) {
     result.Aborted = true;
@@ -78,4 +91,16 @@ TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
     ui.SetStatusText(NATIVE(" Made: ") + DecimalText(result.Succeeded) + NATIVE(" file") +
                      (result.Succeeded > 1 ? NATIVE("s") : NATIVE("")));
   return result;
+}
+
+}  // namespace
+
+TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
+  bool lastEntryEndedBySemicolon = false;
+  const std::vector<NativeString> entries = SplitFileList(fileList, lastEntryEndedBySemicolon);
+  return RunBatch(ui, entries, lastEntryEndedBySemicolon, ConvertFile);
+}
+
+TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths, const TConvertEntry& convert) {
+  return RunBatch(ui, paths, false, convert);
 }

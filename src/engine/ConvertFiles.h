@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ConvertFile.h"
 #include "NativeText.h"
 #include "UserInterface.h"
 
@@ -19,5 +24,15 @@ void ClearMessages(TUserInterface& ui);
 
 // Converts every entry of a ";"-separated file list, one after another, and
 // leaves a summary in the status text. Returns at once, changing nothing,
-// when a batch is already running.
+// when a batch is already running. The window program's form: the list and
+// each entry are trimmed of the characters of codes 0 to 32.
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList);
+
+// Converts one entry of a batch; ConvertFile unless the caller names another.
+using TConvertEntry = std::function<std::int64_t(TUserInterface& ui, const NativeString& path)>;
+
+// The same batch over paths taken as they are, none split or trimmed: the
+// console tool's form, one argument one file. convert may give some paths a
+// meaning of their own (the console's "-").
+TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths,
+                          const TConvertEntry& convert = ConvertFile);

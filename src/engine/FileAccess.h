@@ -12,16 +12,37 @@
 // An open input file. Holds the platform handle (a HANDLE or a descriptor).
 struct TFileHandle {
   std::intptr_t Value = -1;
+  // A FIFO, pipe or device: its bytes may be long in coming, so a read waits
+  // only a little for them.
+  bool MayWait = false;
   bool IsOpen() const { return Value != -1; }
 };
 
+// How long a read of an input that may wait waits before it gives the caller
+// back control, so that it can yield and see an abort.
+inline constexpr int InputWaitMilliseconds = 50;
+
 // Opens an existing file for reading only, sharing reading and writing with
-// other programs; fills size. Nothing when it cannot be opened or sized.
+// other programs; fills size (0 when it has none, as a FIFO). The open never
+// waits for a writer. Nothing when it cannot be opened or sized, or on Windows
+// when it is a device (a serial port, the console), whose reads cannot be
+// given a limit.
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size);
 
-// Reads up to count bytes. Nothing on a read error (errorCode then holds the
-// system's code); 0 only at the end of the file.
-std::optional<std::size_t> ReadFileBlock(TFileHandle file, void* buffer, std::size_t count,
-                                         unsigned long& errorCode);
+// The process's standard input as an input, for a conversion of a stream;
+// fills size (0 when it is no file). It is not to be closed.
+std::optional<TFileHandle> StandardInput(std::uint64_t& size);
+
+enum class TReadResult {
+  Delivered,  // bytes came
+  Ended,      // the end of the input
+  Waiting,    // an input that may wait has no bytes yet
+  Failed,     // a read error; errorCode holds the system's code
+};
+
+// Reads up to count bytes; waits at most about InputWaitMilliseconds for an
+// input that may wait.
+TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+                          unsigned long& errorCode);
 
 void CloseFile(TFileHandle& file);

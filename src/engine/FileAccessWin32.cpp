@@ -8,6 +8,41 @@ namespace {
 
 HANDLE ToHandle(TFileHandle file) { return reinterpret_cast<HANDLE>(file.Value); }
 
+// A file, or a pipe (whose reads are polled, so that they never wait without
+// end). A device such as a serial port or the console is no input: its reads
+// wait as its driver says, with no way to limit them.
+std::optional<TFileHandle> ToInput(HANDLE handle, std::uint64_t& size) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    size = 0;
+    // A pipe that cannot be peeked (a socket, or under Wine a Unix pipe) is
+    // read as it comes, each read waiting for its bytes.
+    DWORD available = 0;
+    const bool peeks = PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) ||
+                       GetLastError() == ERROR_BROKEN_PIPE;
+    return TFileHandle{reinterpret_cast<std::intptr_t>(handle), peeks};
+  }
+  LARGE_INTEGER fileSize;
+  if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &fileSize)) return std::nullopt;
+  size = static_cast<std::uint64_t>(fileSize.QuadPart);
+  return TFileHandle{reinterpret_cast<std::intptr_t>(handle), false};
+}
+
+constexpr DWORD PipePollMilliseconds = 10;
+
+// Waits up to InputWaitMilliseconds for bytes in a pipe; available is 0 when
+// none came. False when the pipe has ended (its writer is gone) or failed.
+bool WaitForPipe(HANDLE pipe, DWORD& available, unsigned long& errorCode) {
+  for (DWORD waited = 0;; waited += PipePollMilliseconds) {
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      errorCode = GetLastError();
+      return false;
+    }
+    if (available > 0 || waited >= static_cast<DWORD>(InputWaitMilliseconds)) return true;
+    Sleep(PipePollMilliseconds);
+  }
+}
+
 }  // namespace
 
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size) {
@@ -16,23 +51,38 @@ std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uin
   const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  LARGE_INTEGER fileSize;
-  if (!GetFileSizeEx(handle, &fileSize)) {
-    CloseHandle(handle);
-    return std::nullopt;
-  }
-  size = static_cast<std::uint64_t>(fileSize.QuadPart);
-  return TFileHandle{reinterpret_cast<std::intptr_t>(handle)};
+  const auto input = ToInput(handle, size);
+  if (!input) CloseHandle(handle);
+  return input;
 }
 
-std::optional<std::size_t> ReadFileBlock(TFileHandle file, void* buffer, std::size_t count,
-                                         unsigned long& errorCode) {
-  DWORD delivered = 0;
-  if (!ReadFile(ToHandle(file), buffer, static_cast<DWORD>(count), &delivered, nullptr)) {
-    errorCode = GetLastError();
-    return std::nullopt;
+std::optional<TFileHandle> StandardInput(std::uint64_t& size) {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  return ToInput(handle, size);
+}
+
+TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+                          unsigned long& errorCode) {
+  const HANDLE handle = ToHandle(file);
+  DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  if (file.MayWait) {
+    DWORD available = 0;
+    if (!WaitForPipe(handle, available, errorCode))
+      return errorCode == ERROR_BROKEN_PIPE ? TReadResult::Ended : TReadResult::Failed;
+    if (available == 0) return TReadResult::Waiting;
+    wanted = std::min(wanted, available);
   }
-  return delivered;
+  DWORD done = 0;
+  if (!ReadFile(handle, buffer, wanted, &done, nullptr)) {
+    errorCode = GetLastError();
+    // A pipe ends so when its writer has closed it.
+    return errorCode == ERROR_BROKEN_PIPE ? TReadResult::Ended : TReadResult::Failed;
+  }
+  delivered = done;
+  if (done > 0) return TReadResult::Delivered;
+  // A pipe delivers nothing for a write of nothing; only a file ends so.
+  return file.MayWait ? TReadResult::Waiting : TReadResult::Ended;
 }
 
 void CloseFile(TFileHandle& file) {

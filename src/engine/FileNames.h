@@ -8,5 +8,6 @@
 NativeString ExtractFileName(NativeStringView path);
 
 // The input path with postfix inserted before its extension: track.nmea
-// gives track_T.nmea, track gives track_T.
-NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix);
+// gives track_T.nmea, track gives track_T. With a folder, the output goes
+// there under the name it would have had beside its input.
+NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, NativeStringView folder = {});

@@ -87,7 +87,14 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHan
   NativeString temporary;
   const int descriptor = CreateTemporary(path, temporary);
   if (descriptor < 0) return nullptr;
-  return std::make_unique<TPosixOutputFile>(path, std::move(temporary), descriptor, exists);
+  // Copies, so that the temporary's name outlives a failed allocation.
+  try {
+    return std::make_unique<TPosixOutputFile>(path, temporary, descriptor, exists);
+  } catch (...) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    throw;
+  }
 }
 
 std::string_view OutputFilePreamble() { return {}; }

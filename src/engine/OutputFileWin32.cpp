@@ -80,7 +80,14 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHan
   NativeString temporary;
   const HANDLE handle = CreateTemporary(path, temporary);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<TWin32OutputFile>(path, std::move(temporary), handle, exists);
+  // Copies, so that the temporary's name outlives a failed allocation.
+  try {
+    return std::make_unique<TWin32OutputFile>(path, temporary, handle, exists);
+  } catch (...) {
+    CloseHandle(handle);
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
 }
 
 std::string_view OutputFilePreamble() {

@@ -12,5 +12,9 @@ extern NativeChar DecimalSeparator;
 // grew after it was opened, and there is no share to show.
 NativeString FormatPercentage(std::uint64_t bytesRead, std::uint64_t inputSize, NativeChar separator);
 
+// A number that changes exactly when the digits of FormatPercentage change;
+// far cheaper than formatting, for a look at every block.
+std::uint64_t PercentageKey(std::uint64_t bytesRead, std::uint64_t inputSize);
+
 // A number in plain decimal.
 NativeString DecimalText(std::int64_t value);

@@ -1,10 +1,27 @@
 #include "SentenceScanner.h"
 
+#include <algorithm>
+
+namespace {
+
+// What the last read delivered, handed to the scan block by block.
+unsigned char InputBuffer[InputReadSize];
+std::size_t InputBufferCount = 0;
+
+void ResetScanner() {
+  ReadBuffer = InputBuffer;
+  InputBufferCount = 0;
+  BufferCount = 0;
+  BufferPos = 0;
+}
+
+}  // namespace
+
 TFileHandle InputFile;
 bool InputEnded = true;
 std::uint64_t InputSize = 0;
 std::uint64_t BytesRead = 0;
-unsigned char ReadBuffer[ReadBufferSize];
+unsigned char* ReadBuffer = InputBuffer;
 std::size_t BufferCount = 0;
 std::size_t BufferPos = 0;
 
@@ -13,22 +30,33 @@ EInOutError::EInOutError(unsigned long errorCode)
 
 namespace {
 
-// Reads the next block; false at the end of the input.
-bool FillReadBuffer(TFileHandle input) {
-  unsigned long errorCode = 0;
-  const auto delivered = ReadFileBlock(input, ReadBuffer, ReadBufferSize, errorCode);
-  if (!delivered) throw EInOutError(errorCode);
-  BufferCount = *delivered;
+// Moves ReadBuffer to the next block, reading when the last read is used up.
+// A short read is not the end: only a read that delivers nothing is.
+TScanStep NextBlock(TFileHandle input) {
+  unsigned char* next = ReadBuffer + BufferCount;
+  if (next == InputBuffer + InputBufferCount) {
+    std::size_t delivered = 0;
+    unsigned long errorCode = 0;
+    switch (ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode)) {
+      case TReadResult::Delivered: break;
+      case TReadResult::Ended: return TScanStep::InputEnd;
+      case TReadResult::Waiting: return TScanStep::InputWaiting;
+      case TReadResult::Failed: throw EInOutError(errorCode);
+    }
+    InputBufferCount = delivered;
+    next = InputBuffer;
+  }
+  ReadBuffer = next;
+  BufferCount = std::min(ReadBufferSize, static_cast<std::size_t>(InputBuffer + InputBufferCount - next));
   BufferPos = 0;
-  BytesRead += *delivered;
-  return *delivered > 0;
+  BytesRead += BufferCount;
+  return TScanStep::BlockUsedUp;
 }
 
 }  // namespace
 
 bool OpenInputFile(const NativeString& path) {
-  BufferCount = 0;
-  BufferPos = 0;
+  ResetScanner();
   InputEnded = true;
   // A NUL would cut the name short and open some other file.
   if (path.empty() || path.size() > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
@@ -36,21 +64,34 @@ bool OpenInputFile(const NativeString& path) {
   std::uint64_t size = 0;
   const auto file = OpenFileForReading(path, size);
   if (!file) return false;
-  InputFile = *file;
+  UseInputFile(*file, size);
+  return true;
+}
+
+void UseInputFile(TFileHandle input, std::uint64_t size) {
+  ResetScanner();
+  InputFile = input;
   InputSize = size;
   BytesRead = 0;
   InputEnded = false;
-  return true;
+}
+
+TScanStep ReadSentenceInBlock(TFileHandle input, std::string& candidate) {
+  if (BufferPos >= BufferCount) {
+    const TScanStep step = NextBlock(input);
+    if (step == TScanStep::InputEnd) {
+      InputEnded = true;
+      candidate.clear();  // a line without a line end is dropped
+    }
+    if (step != TScanStep::BlockUsedUp) return step;
+  }
+  return ScanReadBuffer(candidate) ? TScanStep::Sentence : TScanStep::BlockUsedUp;
 }
 
 void ReadSentence(TFileHandle input, std::string& sentence) {
   sentence.clear();
   for (;;) {
-    if (BufferPos >= BufferCount && !FillReadBuffer(input)) {
-      InputEnded = true;
-      sentence.clear();  // a line without a line end is dropped
-      return;
-    }
-    if (ScanReadBuffer(sentence)) return;
+    const TScanStep step = ReadSentenceInBlock(input, sentence);
+    if (step == TScanStep::Sentence || step == TScanStep::InputEnd) return;
   }
 }

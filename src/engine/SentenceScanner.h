@@ -1,6 +1,7 @@
 #pragma once
-// Reads one input file in 4096-byte blocks and hands out, one call at a
-// time, the sentences it accepts. Its state exists once, for one input.
+// Reads one input file in large reads, hands it to the scan in 4096-byte
+// blocks, and hands out the sentences it accepts. Its state exists once, for
+// one input.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,13 @@
 #include "FileAccess.h"
 #include "NativeText.h"
 
+// The block: the unit of the scan and of BytesRead, so of every percentage.
 inline constexpr std::size_t ReadBufferSize = 4096;
+
+// What one system read asks for: whole blocks, few calls (each is a round trip
+// to the server under Wine), and still within the processor's second-level
+// cache.
+inline constexpr std::size_t InputReadSize = 256 * ReadBufferSize;
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.
@@ -25,8 +32,8 @@ extern TFileHandle InputFile;
 extern bool InputEnded;  // failed to open, or read to its end
 extern std::uint64_t InputSize;
 extern std::uint64_t BytesRead;  // whole blocks, so it runs ahead by less than one block
-extern unsigned char ReadBuffer[ReadBufferSize];
-extern std::size_t BufferCount;  // bytes the last block read delivered
+extern unsigned char* ReadBuffer;  // the current block, within the last read
+extern std::size_t BufferCount;  // bytes of the current block
 extern std::size_t BufferPos;    // index of the next byte to examine
 
 // A block read that the system reported as failed.
@@ -40,10 +47,28 @@ public:
 // false (with InputEnded set) when the file cannot be opened.
 bool OpenInputFile(const NativeString& path);
 
+// Makes an input that is open already (standard input) the scanner's input
+// and resets the scanner; size is 0 when it is unknown.
+void UseInputFile(TFileHandle input, std::uint64_t size);
+
 // Scans ReadBuffer from BufferPos on, collecting the current line into
 // candidate. True when candidate has become an accepted sentence (BufferPos
 // then follows its line end); false when the buffer is used up.
 bool ScanReadBuffer(std::string& candidate);
+
+// How far one step of the scan got.
+enum class TScanStep {
+  Sentence,      // candidate is a sentence
+  BlockUsedUp,   // the block ended first; candidate holds the line so far
+  InputWaiting,  // an input that may wait had no bytes yet
+  InputEnd,      // InputEnded is set and candidate empty
+};
+
+// Scans on from the line in candidate, reading at most one block, so that the
+// caller regains control at every block. After a sentence the caller empties
+// candidate; otherwise it hands it back as it is. Raises EInOutError when a
+// block read fails.
+TScanStep ReadSentenceInBlock(TFileHandle input, std::string& candidate);
 
 // Puts the next accepted sentence into sentence. At the end of the input
 // sentence is empty and InputEnded is set. Raises EInOutError when a block

@@ -9,6 +9,8 @@ runner=${3:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cli() { $runner "$program" "$@"; }
+# Without the CR that Wine's console layer may add.
+text() { tr -d '\r' <"$1"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,8 +27,8 @@ for log in "${logs[@]}"; do
   cmp -s "${log}_T.log" "$data/$log.expected" || fail "$log: output differs from $log.expected"
 done
 lines=$(wc -l <"$data/magellan-ec10.expected")
-tr -d "\r" <report.txt | grep -qx "Completed: magellan-ec10_T.log   $lines lines" || fail "no Completed line for magellan-ec10"
-[ "$(tr -d '\r' <status.txt)" = " Made: 4 files" ] || fail "final status: $(cat status.txt)"
+text report.txt | grep -qx "Completed: magellan-ec10_T.log   $lines lines" || fail "no Completed line for magellan-ec10"
+[ "$(text status.txt)" = " Made: 4 files" ] || fail "final status: $(cat status.txt)"
 
 # The report shows a text ending in CR LF as its line and an empty line.
 printf 'no sentence\n' >empty.nmea
@@ -34,55 +36,196 @@ cli empty.nmea missing.nmea >report.txt 2>status.txt
 status=$?
 [ "$status" -eq 1 ] || fail "failing batch exit status $status, expected 1"
 expected=$'File open: empty.nmea\n* There is no effective data.\n\n* Can not open: missing.nmea'
-[ "$(tr -d '\r' <report.txt)" = "$expected" ] || fail "report of a failing batch: $(cat report.txt)"
+[ "$(text report.txt)" = "$expected" ] || fail "report of a failing batch: $(cat report.txt)"
 [ ! -e empty_T.nmea ] || fail "an output was written for an input without sentences"
-
-# --postfix names the outputs; an empty one never overwrites the input.
-cli --postfix .clean ac12_binary.log >/dev/null 2>&1 || fail "--postfix run failed"
-cmp -s ac12_binary.clean.log "$data/ac12_binary.expected" || fail "--postfix output"
-cli --postfix "" ac12_binary.log >report.txt 2>/dev/null
-[ $? -eq 1 ] || fail "empty postfix should fail"
-grep -q "^\* File write error: ac12_binary.log" report.txt || fail "empty postfix: no write error line"
-cmp -s ac12_binary.log "$data/ac12_binary.log" || fail "empty postfix changed the input"
 
 # Names beyond ASCII (Japanese, accented, an emoji) pass unchanged.
 for name in "航跡" "résumé déjà" "track 🛰"; do
   cp "$data/ac12_binary.log" "$name.log"
   cli "$name.log" >report.txt 2>/dev/null || fail "$name: exit status $?"
   cmp -s "${name}_T.log" "$data/ac12_binary.expected" || fail "$name: output"
-  tr -d '\r' <report.txt | grep -qx "File open: $name.log" || fail "$name: report line"
+  text report.txt | grep -qx "File open: $name.log" || fail "$name: report line"
 done
 
-# Usage errors.
-for arguments in "" "--postfix" "--bogus a.log"; do
-  # shellcheck disable=SC2086
-  cli $arguments >/dev/null 2>usage.txt
-  status=$?
-  [ "$status" -eq 2 ] || fail "'$arguments': exit status $status, expected 2"
-  grep -q "^Usage: vantrel-cli" usage.txt || fail "'$arguments': no usage text"
-done
-cli --help >usage.txt 2>/dev/null || fail "--help failed"
-grep -q "^Usage: vantrel-cli" usage.txt || fail "--help prints no usage"
+# ---- Command lines against exit status, standard output and error --------
+# expect LEGEND STATUS STDOUT STDERR -- ARGUMENTS...
+#   STDOUT and STDERR are extended regular expressions that some line of the
+#   stream must match; an empty one asks for an empty stream; "*" for anything.
+expect() {
+  local legend=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 5
+  cli "$@" >out.txt 2>err.txt
+  local got=$?
+  [ "$got" -eq "$want_status" ] || fail "$legend: exit status $got, expected $want_status"
+  local stream pattern
+  for stream in out err; do
+    [ "$stream" = out ] && pattern=$want_out || pattern=$want_err
+    if [ -z "$pattern" ]; then
+      [ ! -s "$stream.txt" ] || fail "$legend: std$stream not empty: $(head -c 300 "$stream.txt")"
+    elif [ "$pattern" != "*" ]; then
+      text "$stream.txt" | grep -Eq -- "$pattern" || fail "$legend: std$stream has no line like '$pattern': $(head -c 300 "$stream.txt")"
+    fi
+  done
+}
 
-# Ctrl+C while a file is read: no output, exit status 130. A FIFO holds the
-# tool inside the file until the interrupt has arrived.
+mkdir out sub
+cp "$data/ac12_binary.log" "a;b.nmea"
+cp "$data/ac12_binary.log" " sp.nmea"
+cp "$data/ac12_binary.log" sp.nmea
+cp "$data/ac12_binary.log" sub/in.log
+version=$(sed -n 's/^project(Vantrel VERSION \([0-9]*\)\.\([0-9]*\).*/\1.0\2/p' "$data/../../CMakeLists.txt")
+
+expect "a ';' is part of the name" 0 '^Completed: a;b_T\.nmea   ' '*' -- "a;b.nmea"
+expect "a leading blank is part of the name" 0 '^File open:  sp\.nmea$' '*' -- " sp.nmea"
+[ -e " sp_T.nmea" ] && [ ! -e sp_T.nmea ] || fail "' sp.nmea' did not write ' sp_T.nmea' alone"
+expect "an empty argument" 2 '' '^vantrel-cli: an empty argument names no file$' -- ""
+expect "an empty argument among files" 2 '' 'empty argument' -- sp.nmea "" sp.nmea
+expect "no file" 2 '' '^Usage: vantrel-cli' --
+expect "--postfix without its text" 2 '' '^vantrel-cli: --postfix needs a text$' -- --postfix
+expect "an unknown option" 2 '' '^vantrel-cli: unknown option: --bogus$' -- --bogus a.log
+expect "--version" 0 "^vantrel-cli $version\$" '' -- --version
+[ "$(text out.txt)" = "vantrel-cli 2.04" ] || fail "--version printed $(cat out.txt)"
+expect "--help" 0 '^Usage: vantrel-cli' '' -- --help
+for option in --postfix "-o, --output-dir" --version "-h, --help"; do
+  grep -q -- "^  $option " out.txt || fail "--help does not list $option"
+done
+expect "--postfix names the outputs" 0 '^Completed: sp\.clean\.nmea   ' '*' -- --postfix .clean sp.nmea
+expect "an empty --postfix never overwrites the input" 1 '^\* File write error: ac12_binary\.log$' '*' -- \
+  --postfix "" ac12_binary.log
+cmp -s ac12_binary.log "$data/ac12_binary.log" || fail "an empty postfix changed the input"
+expect "--output-dir" 0 '^Completed: out[/\\]in_T\.log   ' ' Made: 1 file' -- --output-dir out sub/in.log
+cmp -s out/in_T.log "$data/ac12_binary.expected" || fail "--output-dir: output"
+[ ! -e sub/in_T.log ] || fail "--output-dir also wrote beside the input"
+expect "-o with a postfix" 0 '^Completed: out[/\\]in\.x\.log   ' '*' -- -o out/ --postfix .x sub/in.log
+expect "-o into the input's folder" 0 '^Completed: sub[/\\]in_T\.log   ' '*' -- -o sub sub/in.log
+expect "-o into the input's folder, no postfix" 1 '^\* File write error: sub[/\\]in\.log$' '*' -- \
+  -o sub --postfix "" sub/in.log
+cmp -s sub/in.log "$data/ac12_binary.log" || fail "-o into the input's folder changed the input"
+expect "-o a missing folder" 2 '' '^vantrel-cli: no such folder: nowhere$' -- -o nowhere sp.nmea
+expect "-o a file" 2 '' '^vantrel-cli: no such folder: sp\.nmea$' -- -o sp.nmea sp.nmea
+expect "-o without its folder" 2 '' '^vantrel-cli: -o needs a folder$' -- sp.nmea -o
+expect "-- ends the options" 1 '^\* Can not open: --version$' '*' -- -- --version
+
+# Wildcards: Windows expands them in the tool, POSIX shells before it.
+mkdir wild wild/folder.log
+printf '$GPGGA,1*4B\r\n' >wild/b.log
+printf '$GPGGA,1*4B\r\n' >wild/A.log
+printf '$GPGGA,1*4B\r\n' >wild/c.nmea
+if [ -n "$runner" ]; then
+  expect "a wildcard" 0 '^File open: wild\\A\.log$' ' Made: 2 files' -- 'wild\*.log'
+  [ "$(text out.txt | grep '^File open')" = $'File open: wild\\A.log\nFile open: wild\\b.log' ] ||
+    fail "a wildcard: not the files in name order: $(cat out.txt)"
+  expect "a wildcard with ?" 0 '^File open: wild/c\.nmea$' ' Made: 1 file' -- 'wild/?.nmea'
+  expect "a wildcard that matches nothing" 1 '^\* Can not open: wild\\\*\.txt$' '*' -- 'wild\*.txt'
+else
+  printf '$GPGGA,1*4B\r\n' >'wild/*.log'
+  expect "a '*' in a POSIX name" 0 '^File open: wild/\*\.log$' ' Made: 1 file' -- 'wild/*.log'
+  [ -e 'wild/*_T.log' ] || fail "'wild/*.log' was not converted as a name"
+fi
+
+# ---- "-": standard input to standard output ---------------------------------
+# Every log through standard input gives the bytes of its output file (binary
+# mode on Windows), and the same exit status; the report goes to stderr.
+mkdir corpus
+cp "$data"/*.log corpus/
+for log in corpus/*.log; do
+  name=${log%.log}
+  cli "$log" >/dev/null 2>&1
+  file_status=$?
+  cli - <"$log" >filtered.out 2>err.txt
+  filter_status=$?
+  [ "$filter_status" -eq "$file_status" ] || fail "$log: '-' exit status $filter_status, the file's $file_status"
+  if [ -e "${name}_T.log" ]; then
+    cmp -s filtered.out "${name}_T.log" || fail "$log: '-' gave other bytes than the output file"
+  else
+    [ ! -s filtered.out ] || fail "$log: '-' wrote sentences where the file got no output"
+  fi
+done
+cp "$data/magellan-ec10.log" a.log
+cat "$data/st-teseo-liv4f.log" | cli a.log - >filtered.out 2>err.txt
+status=$?
+[ "$status" -eq 0 ] || fail "a file and '-' from a pipe: exit status $status"
+cmp -s filtered.out "$data/st-teseo-liv4f.expected" || fail "'-' from a pipe: standard output is not the sentences alone"
+cmp -s a_T.log "$data/magellan-ec10.expected" || fail "a file beside '-': output"
+expected=$'File open: a.log\nCompleted: a_T.log   76 lines\n\nFile open: standard input\nCompleted: standard output   '
+expected+="$(wc -l <"$data/st-teseo-liv4f.expected") lines"$'\n\n Made: 2 files'
+[ "$(text err.txt)" = "$expected" ] || fail "'-': report and status on stderr: $(cat err.txt)"
+expect "'-' twice" 2 '' '^vantrel-cli: standard input can be read only once$' -- - -
+
+# A live input: each sentence comes out while the input is still open, and a
+# terminal's progress line counts the bytes read, since there is no size.
+if [ -z "$runner" ] && command -v script >/dev/null; then
+  mkfifo live.nmea
+  exec 4<>live.nmea
+  script -qec "'$program' - <live.nmea >live.out" /dev/null >terminal.txt 2>&1 4>&- &
+  session=$!
+  printf 'noise\r\n$GPGGA,1*4B\r\n' >&4
+  for _ in $(seq 1 300); do
+    [ -s live.out ] && break
+    sleep 0.01
+  done
+  [ "$(cat live.out)" = $'$GPGGA,1*4B\r' ] || fail "live input: the first sentence did not come out at once"
+  sleep 0.2
+  printf '$GPGGA,2*48\r\n' >&4
+  exec 4>&-
+  wait "$session"
+  [ "$(cat live.out)" = $'$GPGGA,1*4B\r\n$GPGGA,2*48\r' ] || fail "live input: output $(od -c live.out | head -3)"
+  grep -aq ' standard input  Reading (33 bytes)' terminal.txt || fail "live input: no progress in bytes: $(od -c terminal.txt | head)"
+fi
+
+# ---- Ctrl+C ----------------------------------------------------------------
+# While a file is read: no output, exit status 130. A FIFO holds the tool
+# inside the file; the interrupt comes once it has reported the open.
 if [ -z "$runner" ]; then
   mkfifo slow.nmea
-  {
-    printf '$GPGGA,1*4B\r\n'
-    sleep 1
-    printf '$GPGGA,1*4B\r\n$GPGGA,1*4B\r\n'
-  } >slow.nmea &
-  writer=$!
-  "$program" slow.nmea >/dev/null 2>&1 &
+  "$program" slow.nmea >report.txt 2>/dev/null &
   tool=$!
-  sleep 0.5
+  exec 3<>slow.nmea  # read-write: never blocks, even if the tool failed to start
+  printf '$GPGGA,1*4B\r\n' >&3
+  for _ in $(seq 1 500); do
+    grep -q "^File open: slow.nmea" report.txt && break
+    sleep 0.01
+  done
+  grep -q "^File open: slow.nmea" report.txt || fail "interrupted run: the batch did not start"
   kill -INT "$tool"
+  printf '$GPGGA,1*4B\r\n$GPGGA,1*4B\r\n' >&3
+  exec 3>&-
   wait "$tool"
   status=$?
-  wait "$writer"
   [ "$status" -eq 130 ] || fail "interrupted run: exit status $status, expected 130"
   [ ! -e slow_T.nmea ] || fail "an interrupted run wrote an output"
+
+  # The same on standard input: what was written stays, the status is 130.
+  mkfifo slow-input
+  "$program" - <slow-input >filtered.out 2>err.txt &
+  tool=$!
+  exec 3<>slow-input
+  printf '$GPGGA,1*4B\r\n' >&3
+  for _ in $(seq 1 500); do
+    grep -q "^File open: standard input" err.txt && break
+    sleep 0.01
+  done
+  kill -INT "$tool"
+  # It must end by itself, while its input is still open.
+  for _ in $(seq 1 500); do
+    kill -0 "$tool" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$tool" 2>/dev/null && fail "interrupted '-': still waiting for its input"
+  exec 3>&-
+  wait "$tool"
+  status=$?
+  [ "$status" -eq 130 ] || fail "interrupted '-': exit status $status, expected 130"
+  grep -q "^\* Aborted by user" err.txt || fail "interrupted '-': report $(cat err.txt)"
+
+  # Before the batch: SIGINT blocked and pending when the tool starts, so it
+  # arrives the moment the tool takes it; nothing is opened or converted.
+  perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT)); kill "INT", $$; exec @ARGV or exit 127' \
+    "$program" sp.nmea >report.txt 2>/dev/null
+  status=$?
+  [ "$status" -eq 130 ] || fail "interrupt before the batch: exit status $status, expected 130"
+  [ ! -s report.txt ] || fail "interrupt before the batch: report $(cat report.txt)"
+  [ ! -e sp_T.nmea ] || fail "interrupt before the batch: an output was written"
 fi
 
 [ "$failures" -eq 0 ] && echo "all console checks passed"

@@ -54,13 +54,18 @@ TEST_F(ConvertFileTest, OneSentenceIsReportedAsLines) {
 }
 
 TEST_F(ConvertFileTest, AnInputWithoutSentencesWritesNothing) {
-  for (const std::string& content : {std::string(), std::string("\x01\x02 $GPGGA,1*4C\r\nno data\n")}) {
+  // An empty input reads no block, so its opening text stays.
+  const std::pair<std::string, const NativeChar*> cases[] = {
+      {"", NATIVE(" in.nmea  Open")},
+      {"\x01\x02 $GPGGA,1*4C\r\nno data\n", NATIVE(" in.nmea  Reading (100.0%)")},
+  };
+  for (const auto& [content, status] : cases) {
     TRecordingUserInterface ui;
     WriteBytes(Folder / "in_T.nmea", "earlier output");
     EXPECT_EQ(ConvertFile(ui, Input(content)), NoSentence);
     EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
                                                           NATIVE("* There is no effective data.\r\n")}));
-    EXPECT_EQ(ui.StatusText(), NATIVE(" in.nmea  Open"));
+    EXPECT_EQ(ui.StatusText(), status);
     EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), "earlier output") << "an existing output stays as it was";
   }
 }
@@ -141,6 +146,36 @@ TEST_F(ConvertFileTest, AnAbortDiscardsTheSentencesFound) {
     EXPECT_EQ(ui.Yields, abortAtYield) << "no sentence is read after the abort";
     EXPECT_FALSE(std::filesystem::exists(Folder / "in_T.nmea"));
   }
+}
+
+TEST_F(ConvertFileTest, AStretchWithoutSentencesYieldsAtEveryBlockAndShowsItsProgress) {
+  constexpr std::size_t Blocks = 64;
+  const std::string content = std::string(Blocks * ReadBufferSize, '\0') + Gga + "\n";
+  EXPECT_EQ(ConvertFile(Ui, Input(content)), 1);
+
+  std::vector<NativeString> expected = {NATIVE(" in.nmea  Open")};
+  for (std::size_t block = 1; block <= Blocks; ++block)
+    expected.push_back(NATIVE(" in.nmea  Reading (") + FormatPercentage(block * ReadBufferSize, content.size(), '.') +
+                       NATIVE("%)"));
+  expected.push_back(NATIVE(" in.nmea  Reading (100.0%)"));  // the sentence's own
+  expected.push_back(NATIVE(""));
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), expected);
+  EXPECT_EQ(Ui.Yields, 1 + static_cast<int>(Blocks) + 1) << "the opening, every block, the sentence";
+}
+
+TEST_F(ConvertFileTest, AnAbortDeepInGigabytesWithoutSentencesTakesEffectAtTheNextBlock) {
+  // 8 GiB, sparse: nothing but zeros, read for real.
+  Input("");
+  std::filesystem::resize_file(Folder / "in.nmea", std::uint64_t{8} << 30);
+  constexpr int AbortAtYield = 5000;
+  Ui.OnYield = [](int yield) {
+    if (yield == AbortAtYield) AbortRequested = true;
+  };
+  EXPECT_EQ(ConvertFile(Ui, Native(Folder / "in.nmea")), AbortedByUser);
+  EXPECT_EQ(Ui.Yields, AbortAtYield);
+  EXPECT_EQ(BytesRead, (AbortAtYield - 1) * ReadBufferSize) << "a yield after the opening and every block";
+  EXPECT_EQ(Ui.StatusText(), NATIVE(" in.nmea  Reading (0.2%)"));
+  EXPECT_FALSE(std::filesystem::exists(Folder / "in_T.nmea"));
 }
 
 TEST_F(ConvertFileTest, RealLogsGiveTheirExpectedOutput) {

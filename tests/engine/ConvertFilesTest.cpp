@@ -126,4 +126,34 @@ TEST_F(ConvertFilesTest, ASecondBatchDuringABatchChangesNothing) {
   EXPECT_FALSE(IsBatchRunning());
 }
 
+// The console tool's form: one path one file, nothing split or trimmed.
+TEST_F(ConvertFilesTest, APathListTakesEachPathAsItIs) {
+  WriteBytes(Folder / " b.nmea", Gga);
+  WriteBytes(Folder / "c;d.nmea", Gga);
+  const TBatchResult result = ConvertFiles(Ui, std::vector<NativeString>{PathOf(" b.nmea"), PathOf("c;d.nmea")});
+  EXPECT_EQ(Opened(), (std::vector<NativeString>{NATIVE(" b.nmea"), NATIVE("c;d.nmea")}));
+  EXPECT_EQ(result.Succeeded, 2);
+  EXPECT_EQ(ReadBytes(Folder / " b_T.nmea"), Gga);
+  EXPECT_EQ(ReadBytes(Folder / "c;d_T.nmea"), Gga);
+  EXPECT_FALSE(std::filesystem::exists(Folder / "b_T.nmea"));
+}
+
+// The yields are left out: the output's writer adds some while it waits.
+TEST_F(ConvertFilesTest, APathListRunsTheBatchAsTheSameListWithSemicolonsDoes) {
+  const auto withoutYields = [](std::vector<NativeString> events) {
+    std::erase(events, NativeString(NATIVE("yield")));
+    return events;
+  };
+  ConvertFiles(Ui, PathOf("a.nmea") + NATIVE(";") + PathOf("missing.nmea") + NATIVE(";") + PathOf("b.nmea"));
+  TRecordingUserInterface listUi;
+  ConvertFiles(listUi, std::vector<NativeString>{PathOf("a.nmea"), PathOf("missing.nmea"), PathOf("b.nmea")});
+  EXPECT_EQ(withoutYields(listUi.Events), withoutYields(Ui.Events));
+}
+
+TEST_F(ConvertFilesTest, AnEmptyPathListConvertsNothing) {
+  const TBatchResult result = ConvertFiles(Ui, std::vector<NativeString>{});
+  EXPECT_EQ(result.Converted, 0);
+  EXPECT_EQ(Ui.StatusText(), NATIVE(" Made: 0 file"));
+}
+
 }  // namespace

@@ -35,4 +35,28 @@ TEST(FileNames, AnEmptyPostfixNamesTheInputItself) {
   EXPECT_EQ(OutputPath(NATIVE("C:\\logs\\track.nmea"), NATIVE("")), NATIVE("C:\\logs\\track.nmea"));
 }
 
+TEST(FileNames, AnOutputFolderTakesTheNameTheOutputWouldHaveHadBesideItsInput) {
+  struct TFolderCase {
+    const NativeChar* Input;
+    const NativeChar* Folder;
+    const NativeChar* Output;
+  };
+#ifdef _WIN32
+  const TFolderCase cases[] = {
+      {L"C:\\logs.old\\track", L"D:\\out", L"D:\\out\\track_T"},
+      {L"C:\\logs\\a.b.nmea", L"D:\\out\\", L"D:\\out\\a.b_T.nmea"},
+      {L"track.nmea", L"D:", L"D:track_T.nmea"},
+      {L"C:/logs/track.nmea", L"out/", L"out/track_T.nmea"},
+  };
+#else
+  const TFolderCase cases[] = {
+      {"/logs.old/track", "/out", "/out/track_T"},
+      {"/logs/a.b.nmea", "/out/", "/out/a.b_T.nmea"},
+      {"track.nmea", "out", "out/track_T.nmea"},
+  };
+#endif
+  for (const TFolderCase& c : cases)
+    EXPECT_EQ(OutputPath(c.Input, NATIVE("_T"), c.Folder), c.Output) << testing::PrintToString(NativeString(c.Input));
+}
+
 }  // namespace

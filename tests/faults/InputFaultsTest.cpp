@@ -8,6 +8,8 @@
 
 #include "ConvertFile.h"
 #include "FaultTest.h"
+#include "Percentage.h"
+#include "SentenceScanner.h"
 
 namespace {
 
@@ -15,10 +17,13 @@ using InputFaults = FaultTest;
 
 TEST_F(InputFaults, AReadErrorInMidFileDropsTheFile) {
   const fs::path input = Folder / "in.nmea";
-  WriteBytes(input, Block(Gga) + Block(Rmc) + Block(Bds));
-  // The first sentence comes from block 1; the read of block 2 fails.
+  // The first sentence comes from the first read; the second read fails.
+  const std::string filler(InputReadSize - ReadBufferSize, 'x');
+  const std::string content = Block(Gga) + filler + Block(Rmc) + Block(Bds);
+  WriteBytes(input, content);
   ExpectFailure(input, {.Line = NATIVE("* File read error: ") + Native(input) + LineEnd,
-                        .Status = NATIVE(" in.nmea  Reading (33.3%)"),
+                        .Status = NATIVE(" in.nmea  Reading (") + FormatPercentage(InputReadSize, content.size(), '.') +
+                                  NATIVE("%)"),
                         .DuringRead = [this] { BreakInput(Folder.Path()); }});
 }
 
@@ -63,8 +68,10 @@ const TChangeCase ChangeCases[] = {
     {"grows: read to its new end, past 100%", Gga + "\n",
      [](const fs::path& input) { std::ofstream(input, std::ios::binary | std::ios::app) << Rmc << "\n"; }, 2,
      Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (200.0%)")},
-    {"truncated to nothing: the sentences read so far", Block(Gga) + Block(Rmc),
-     [](const fs::path& input) { fs::resize_file(input, 0); }, 1, Gga + "\r\n", NATIVE(" in.nmea  Reading (50.0%)")},
+    {"truncated to nothing: the sentences read so far", Block(Gga) + std::string(InputReadSize, 'x') + Block(Rmc),
+     [](const fs::path& input) { fs::resize_file(input, 0); }, 1, Gga + "\r\n",
+     NATIVE(" in.nmea  Reading (") + FormatPercentage(InputReadSize, InputReadSize + 2 * ReadBufferSize, '.') +
+         NATIVE("%)")},
     {"deleted", Block(Gga) + Block(Rmc),
      [](const fs::path& input) {
        std::error_code refused;

@@ -1,0 +1,22 @@
+#pragma once
+// The console tool's arguments: options, then the files, one argument one
+// file, never split or trimmed.
+
+#include <vector>
+
+#include "NativeText.h"
+
+// The name that stands for standard input and output.
+inline constexpr NativeStringView StandardStreamName = NATIVE("-");
+
+struct TCommandLine {
+  NativeString Postfix = NATIVE("_T");
+  NativeString OutputFolder;  // empty: each output beside its input
+  std::vector<NativeString> Files;
+  bool ShowHelp = false;
+  bool ShowVersion = false;
+};
+
+// Fills commandLine; on a usage error returns the message that says what is
+// wrong, and an empty text otherwise.
+NativeString ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& commandLine);

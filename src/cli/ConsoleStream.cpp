@@ -1,0 +1,105 @@
+#include "ConsoleStream.h"
+
+#include <algorithm>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+class TByteStream final : public TConsoleStream {
+public:
+  TByteStream(std::FILE* stream, bool interactive) : FStream(stream), FInteractive(interactive) {}
+
+  void Write(NativeStringView text) override {
+#ifdef _WIN32
+    if (text.empty()) return;
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), FStream);
+#else
+    std::fwrite(text.data(), 1, text.size(), FStream);
+#endif
+  }
+  void Flush() override { std::fflush(FStream); }
+  bool IsInteractive() const override { return FInteractive; }
+  bool TakesEscapes() const override { return true; }
+
+private:
+  std::FILE* FStream;
+  bool FInteractive;
+};
+
+#ifdef _WIN32
+class TWindowsConsole final : public TConsoleStream {
+public:
+  TWindowsConsole(HANDLE console, const TConsoleApi& api, DWORD modeBefore)
+      : FConsole(console), FApi(api), FModeBefore(modeBefore) {
+    // Programs started from cmd get a console with escape sequences off.
+    FTakesEscapes = (modeBefore & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                    FApi.SetMode(console, modeBefore | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    FModeChanged = (modeBefore & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 && FTakesEscapes;
+  }
+  // The console outlives the tool: cmd gets it back as it was.
+  ~TWindowsConsole() override {
+    if (FModeChanged) FApi.SetMode(FConsole, FModeBefore);
+  }
+
+  void Write(NativeStringView text) override {
+    // Old consoles refuse very long writes; a pair is never split.
+    constexpr std::size_t Piece = 8192;
+    while (!text.empty()) {
+      std::size_t count = std::min(text.size(), Piece);
+      if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) --count;
+      DWORD written = 0;
+      if (!FApi.WriteWide(FConsole, text.data(), static_cast<DWORD>(count), &written, nullptr) || written == 0)
+        return;
+      text.remove_prefix(std::min<std::size_t>(written, text.size()));
+    }
+  }
+  void Flush() override {}
+  bool IsInteractive() const override { return true; }
+  bool TakesEscapes() const override { return FTakesEscapes; }
+
+private:
+  HANDLE FConsole;
+  TConsoleApi FApi;
+  DWORD FModeBefore;
+  bool FTakesEscapes = false;
+  bool FModeChanged = false;
+};
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+const TConsoleApi SystemConsoleApi{GetConsoleMode, SetConsoleMode, WriteConsoleW};
+
+std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream, const TConsoleApi& api) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !api.GetMode(handle, &mode))
+    return std::make_unique<TByteStream>(stream, false);
+  std::fflush(stream);
+  return std::make_unique<TWindowsConsole>(handle, api, mode);
+}
+#else
+std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream) {
+  return std::make_unique<TByteStream>(stream, isatty(fileno(stream)) != 0);
+}
+#endif
+
+std::size_t DisplayLength(NativeStringView text) {
+#ifdef _WIN32
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](wchar_t c) { return !IS_LOW_SURROGATE(c); }));
+#else
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+#endif
+}

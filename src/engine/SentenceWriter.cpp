@@ -1,0 +1,98 @@
+#include "SentenceWriter.h"
+
+#include <chrono>
+
+namespace {
+
+// Large enough that a write call is cheap beside its bytes, small enough that
+// two chunks stay in the processor's cache.
+constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+constexpr std::string_view LineEnd = "\r\n";
+
+// How long a wait for the worker goes between two calls of whileWaiting.
+constexpr auto WaitSlice = std::chrono::milliseconds(20);
+
+}  // namespace
+
+TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting)
+    : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FFilling(preamble) {}
+
+TSentenceWriter::~TSentenceWriter() {
+  if (!FWorker.joinable()) return;
+  {
+    const std::lock_guard lock(FMutex);
+    FStopping = true;
+  }
+  FJobGiven.notify_one();
+  FWorker.join();
+}
+
+bool TSentenceWriter::Append(std::string_view sentence) {
+  if (!FOutput) {
+    if (FFailed) return false;
+    FOutput = FCreateOutput();
+    if (!FOutput) {
+      FFailed = true;
+      return false;
+    }
+  }
+  FFilling += sentence;
+  FFilling += LineEnd;
+  ++FCount;
+  return FFilling.size() < ChunkSize || HandOver(TJob::Write);
+}
+
+bool TSentenceWriter::HandOverGathered() {
+  if (!FOutput || FFilling.empty()) return true;
+  return HandOver(TJob::Write);
+}
+
+bool TSentenceWriter::Commit() {
+  if (!FOutput || !HandOver(TJob::Commit)) return false;
+  WaitForWorker(false);
+  const std::lock_guard lock(FMutex);
+  return !FFailed;
+}
+
+bool TSentenceWriter::HandOver(TJob job) {
+  if (!WaitForWorker(true)) return false;
+  {
+    const std::lock_guard lock(FMutex);
+    if (FFailed) return false;
+    // The worker's written chunk comes back empty, its memory kept.
+    FFilling.swap(FWriting);
+    FJob = job;
+  }
+  if (FWorker.joinable())
+    FJobGiven.notify_one();
+  else
+    FWorker = std::thread(&TSentenceWriter::Work, this);
+  return true;
+}
+
+bool TSentenceWriter::WaitForWorker(bool mayGiveUp) {
+  std::unique_lock lock(FMutex);
+  while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FJob == TJob::None; })) {
+    lock.unlock();
+    const bool goOn = FWhileWaiting();
+    lock.lock();
+    if (!goOn && mayGiveUp) return false;
+  }
+  return true;
+}
+
+void TSentenceWriter::Work() {
+  std::unique_lock lock(FMutex);
+  for (;;) {
+    FJobGiven.wait(lock, [this] { return FStopping || FJob != TJob::None; });
+    if (FStopping) return;
+    const TJob job = FJob;
+    lock.unlock();
+    const bool written = FOutput->Write(FWriting) && (job != TJob::Commit || FOutput->Commit());
+    FWriting.clear();
+    lock.lock();
+    FFailed = FFailed || !written;
+    FJob = TJob::None;
+    FJobDone.notify_one();
+  }
+}

@@ -1,0 +1,92 @@
+// Windows only: which writer a standard stream gets, through the console seam.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ConsoleStream.h"
+
+namespace {
+
+struct TFakeConsole {
+  bool IsConsole = true;
+  bool AcceptsEscapes = true;
+  DWORD Mode = ENABLE_PROCESSED_OUTPUT;
+  std::wstring Written;
+};
+TFakeConsole Fake;
+
+BOOL WINAPI FakeGetMode(HANDLE, LPDWORD mode) {
+  *mode = Fake.Mode;
+  return Fake.IsConsole;
+}
+BOOL WINAPI FakeSetMode(HANDLE, DWORD mode) {
+  if (!Fake.AcceptsEscapes && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return FALSE;
+  Fake.Mode = mode;
+  return TRUE;
+}
+BOOL WINAPI FakeWrite(HANDLE, const VOID* text, DWORD count, LPDWORD written, LPVOID) {
+  Fake.Written.append(static_cast<const wchar_t*>(text), count);
+  *written = count;
+  return TRUE;
+}
+const TConsoleApi FakeApi{FakeGetMode, FakeSetMode, FakeWrite};
+
+const std::wstring Text = L"File open: C:\\航跡\\résumé 🛰.nmea";
+
+class ConsoleStreamTest : public testing::Test {
+protected:
+  void SetUp() override { Fake = TFakeConsole(); }
+  void TearDown() override { std::fclose(File); }
+
+  // The bytes that went to the stream's file.
+  std::string FileBytes() {
+    std::fflush(File);
+    std::rewind(File);
+    std::string bytes;
+    for (int c; (c = std::fgetc(File)) != EOF;) bytes += static_cast<char>(c);
+    return bytes;
+  }
+
+  std::FILE* File = std::tmpfile();
+};
+
+TEST_F(ConsoleStreamTest, AConsoleGetsUtf16ThroughWriteConsoleW) {
+  {
+    const auto stream = OpenConsoleStream(File, FakeApi);
+    stream->Write(Text);
+    EXPECT_TRUE(stream->IsInteractive());
+    EXPECT_TRUE(stream->TakesEscapes());
+    EXPECT_NE(Fake.Mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+  }
+  EXPECT_EQ(Fake.Written, Text);
+  EXPECT_EQ(FileBytes(), "");
+  EXPECT_EQ(Fake.Mode, DWORD{ENABLE_PROCESSED_OUTPUT}) << "the console's mode is given back";
+}
+
+TEST_F(ConsoleStreamTest, AClassicConsoleWithoutEscapesIsToldSo) {
+  Fake.AcceptsEscapes = false;
+  const auto stream = OpenConsoleStream(File, FakeApi);
+  EXPECT_TRUE(stream->IsInteractive());
+  EXPECT_FALSE(stream->TakesEscapes());
+}
+
+TEST_F(ConsoleStreamTest, AFileOrPipeGetsUtf8Bytes) {
+  Fake.IsConsole = false;
+  const auto stream = OpenConsoleStream(File, FakeApi);
+  stream->Write(Text);
+  stream->Flush();
+  EXPECT_FALSE(stream->IsInteractive());
+  EXPECT_EQ(Fake.Written, L"");
+  EXPECT_EQ(FileBytes(), "File open: C:\\\xE8\x88\xAA\xE8\xB7\xA1\\r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x9B\xB0.nmea");
+}
+
+TEST_F(ConsoleStreamTest, LongTextsReachTheConsoleWholeInPieces) {
+  std::wstring text(20000, L'x');
+  text[8191] = L'\xD83D';  // a pair across the first piece's end
+  text[8192] = L'\xDEF0';
+  OpenConsoleStream(File, FakeApi)->Write(text);
+  EXPECT_EQ(Fake.Written, text);
+}
+
+}  // namespace
