@@ -1,5 +1,7 @@
 #include "SentenceScanner.h"
 
+#include "FileNames.h"
+
 TFileHandle InputFile;
 bool InputEnded = true;
 std::uint64_t InputSize = 0;
@@ -31,7 +33,7 @@ bool OpenInputFile(const NativeString& path) {
   BufferPos = 0;
   InputEnded = true;
   // A NUL would cut the name short and open some other file.
-  if (path.empty() || path.size() > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
+  if (path.empty() || PathLength(path) > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
     return false;
   std::uint64_t size = 0;
   const auto file = OpenFileForReading(path, size);
