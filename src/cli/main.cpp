@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ConsoleText.h"
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "FileNames.h"
 #include "Percentage.h"
 #include "UserLocale.h"
 
@@ -72,6 +74,15 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& 
       commandLine.ShowHelp = true;
     } else if (!optionsEnded && argument == NATIVE("--postfix")) {
       if (++i == arguments.size()) return false;
+      // An output never leaves its input's folder.
+      if (const auto forbidden = FindForbiddenNameCharacter(arguments[i])) {
+        const auto code = static_cast<unsigned>(*forbidden);
+        constexpr const char* Refusal = "vantrel-cli: --postfix cannot hold %s: no file name may\n";
+        const std::string named = code < 32 ? "the character of code " + std::to_string(code)
+                                            : "\"" + std::string(1, static_cast<char>(code)) + "\"";
+        std::fprintf(stderr, Refusal, named.c_str());
+        return false;
+      }
       commandLine.Postfix = arguments[i];
     } else if (!optionsEnded && argument.starts_with(NATIVE("--"))) {
       return false;

@@ -15,8 +15,9 @@ struct TFileHandle {
   bool IsOpen() const { return Value != -1; }
 };
 
-// Opens an existing file for reading only, sharing reading and writing with
-// other programs; fills size. Nothing when it cannot be opened or sized.
+// Opens an existing file for reading only, sharing reading, writing, renaming
+// and deleting with other programs (a logger may rotate its log meanwhile);
+// fills size. Nothing when it cannot be opened or sized.
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size);
 
 // Reads up to count bytes. Nothing on a read error (errorCode then holds the
