@@ -108,6 +108,39 @@ TEST_F(LockedFiles, AReadOnlyExistingOutputIsAWriteErrorAndStaysAsItWas) {
                                      .Status = NATIVE(" in.nmea  Reading (100.0%)")});
 }
 
+// Where no file can be created beside an earlier output that may be written,
+// the new output is written over it, and only once the input has ended with
+// a sentence: an input without sentences and an abort leave it as it was.
+TEST_F(LockedFiles, AnEarlierOutputInAFolderThatTakesNoFileIsWrittenOver) {
+  const fs::path folder = *Root / "inplace";
+  if (std::ofstream(folder / "probe.tmp")) {
+    fs::remove(folder / "probe.tmp");
+    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder << " unwritable for this user";
+  }
+  TSnapshot expected = Snapshot(folder);
+  const NativeString input = Native(folder / "in.nmea");
+
+  TRecordingUserInterface empty;
+  EXPECT_EQ(ConvertFile(empty, Native(folder / "empty.nmea")), NoSentence);
+  EXPECT_EQ(empty.ReportLines.back(), NATIVE("* There is no effective data.") + LineEnd);
+  EXPECT_EQ(Snapshot(folder), expected) << "no sentence: the earlier output stays";
+
+  TRecordingUserInterface aborted;
+  aborted.OnYield = [](int yield) { AbortRequested = yield == 2; };  // after the first sentence
+  EXPECT_EQ(ConvertFile(aborted, input), AbortedByUser);
+  AbortRequested = false;
+  EXPECT_EQ(aborted.ReportLines, std::vector<NativeString>{NATIVE("File open: ") + input});
+  EXPECT_EQ(Snapshot(folder), expected) << "an abort: the earlier output stays";
+
+  TRecordingUserInterface ui;
+  EXPECT_EQ(ConvertFile(ui, input), 2);
+  const NativeString output = Native(folder / "in_T.nmea");
+  EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + input,
+                                                        NATIVE("Completed: ") + output + NATIVE("   2 lines") + LineEnd}));
+  expected[NATIVE("in_T.nmea")] = Gga + "\r\n" + Rmc + "\r\n";
+  EXPECT_EQ(Snapshot(folder), expected) << "written over, and nothing else in the folder";
+}
+
 // failing-writes.sh runs these in a folder where a file stops growing near
 // 42,000 bytes: a full 64 KiB disk natively, a file-size limit under Wine.
 class FailingWrites : public FaultTest {
