@@ -35,18 +35,29 @@ private:
 // A virus scanner, the search indexer or a synchronising client holds a new
 // file for a moment: such errors are tried again for about half a second.
 template <class TAttempt>
-bool Retried(TAttempt attempt, DWORD passingError = ERROR_SHARING_VIOLATION) {
+bool Retried(TAttempt attempt) {
   for (int round = 0;; ++round) {
     if (attempt()) return true;
     const DWORD error = GetLastError();
-    const bool passing = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                         error == ERROR_LOCK_VIOLATION || error == passingError;
+    const bool passing =
+        error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
     if (!passing || round == 10) {
       SetLastError(error);
       return false;
     }
     Sleep(50);
   }
+}
+
+// Replacing deletes the earlier output: waits while another program holds it
+// without sharing that. (Wine's ReplaceFileW leaves a file behind each time
+// it fails.)
+bool MayDelete(const NativeString& path) {
+  return Retried([&] {
+    const THandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.IsOpen();
+  });
 }
 
 // The \\?\ form, which the system takes beyond MAX_PATH characters.
@@ -168,12 +179,11 @@ private:
     FTemporary.DeleteOnClose = false;
     if (!FTemporary.File.Close()) return false;
     const NativeString target = LongPathForm(FPath);
+    if (FReplaces && !MayDelete(target)) return false;
     // ReplaceFileW keeps the earlier output's attributes and security; where
     // it cannot, the plain move does the replacing.
-    if (FReplaces && Retried([&] {
-          return ReplaceFileW(target.c_str(), FTemporary.Path.c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
-        }, ERROR_UNABLE_TO_REMOVE_REPLACED))
+    if (FReplaces && ReplaceFileW(target.c_str(), FTemporary.Path.c_str(), nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
       return true;
     return Retried([&] {
       return MoveFileExW(FTemporary.Path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

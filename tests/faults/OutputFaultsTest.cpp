@@ -1,7 +1,9 @@
 // Outputs that cannot be written: each is a write error that costs neither the
 // input nor an existing output a byte.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -38,10 +40,8 @@ const TOutputCase OutputCases[] = {
 #ifdef _WIN32
     {"held open without sharing", NATIVE("_T"), WriteEarlierOutput,
      [](const fs::path& output) { return HoldFile(output, GENERIC_READ, 0); }},
-    {"held open by a program that shares everything", NATIVE("_T"), WriteEarlierOutput,
-     [](const fs::path& output) {
-       return HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-     }},
+    {"held open by a program that shares all but deleting", NATIVE("_T"), WriteEarlierOutput,
+     [](const fs::path& output) { return HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE); }},
 #else
     // Symbolic links need a privilege on Windows; on POSIX anyone makes them.
     {"a symbolic link to the input", NATIVE("_T"),
@@ -78,6 +78,35 @@ TEST_F(FaultTest, AnExistingOutputIsReplacedWhole) {
       {NATIVE("in.nmea"), Gga + "\n"}, {NATIVE("in_T.nmea"), Gga + "\r\n"}, {NATIVE("next"), "<folder>"}};
   EXPECT_EQ(Snapshot(Folder.Path()), expected) << "no temporary is left";
 }
+
+#ifdef _WIN32
+// A program that shares everything lets the output be replaced under it, and
+// one that holds the output for a moment (a virus scanner, the indexer) is
+// waited for.
+TEST_F(FaultTest, AnOutputHeldForAMomentOrSharingEverythingIsReplaced) {
+  const fs::path input = Folder / "in.nmea";
+  const fs::path output = Folder / "in_T.nmea";
+  WriteBytes(input, Gga + "\n");
+  for (const bool briefly : {false, true}) {
+    WriteBytes(output, "an earlier output\r\n");
+    THold held = briefly ? HoldFile(output, GENERIC_READ, 0)
+                         : HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    std::thread release;
+    if (briefly)
+      release = std::thread([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.reset();
+      });
+    TRecordingUserInterface ui;
+    EXPECT_EQ(ConvertFile(ui, Native(input)), 1) << (briefly ? "held for 200 ms" : "held sharing everything");
+    if (release.joinable()) release.join();
+    held.reset();
+    const TSnapshot expected = {
+        {NATIVE("in.nmea"), Gga + "\n"}, {NATIVE("in_T.nmea"), Gga + "\r\n"}, {NATIVE("next"), "<folder>"}};
+    EXPECT_EQ(Snapshot(Folder.Path()), expected) << "no temporary is left";
+  }
+}
+#endif
 
 // CTest's fixture (lock-files.sh) prepares, for real, a folder in which no
 // file can be created and a folder whose existing output cannot be written.
