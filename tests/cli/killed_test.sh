@@ -41,7 +41,7 @@ kill -KILL "$tool"
 wait "$tool" 2>/dev/null
 kill "$writer"
 wait "$writer" 2>/dev/null
-[ -z "$runner" ] || wineserver -w
+# The wineserver closes a killed program's handles at once.
 after=$(listing)
 if [ "$after" != "$before" ]; then
   printf 'FAIL: the killed run changed the folder\nbefore:\n%s\nafter:\n%s\n' "$before" "$after"
