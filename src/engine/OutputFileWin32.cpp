@@ -221,6 +221,20 @@ bool IsSameFile(HANDLE a, HANDLE b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// The file that an open handle reached once links were followed, so that a
+// symbolic link at the output path keeps pointing at the new output; path
+// itself where the system cannot tell.
+NativeString FinalPath(HANDLE file, const NativeString& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return path;
+    if (length < buffer.size()) return NativeString(buffer.data(), length);
+    buffer.resize(length);
+  }
+}
+
 DWORD LinkCount(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
   return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 1;
@@ -253,10 +267,11 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHan
   // in place would give them.
   TTemporary temporary;
   if (!existing.IsOpen() || LinkCount(existing.Get()) == 1) {
-    if (CreateTemporaryBeside(path, temporary)) {
-      const bool replaces = existing.IsOpen();
+    const bool replaces = existing.IsOpen();
+    const NativeString target = replaces ? FinalPath(existing.Get(), path) : path;
+    if (CreateTemporaryBeside(target, temporary)) {
       existing.Close();
-      return std::make_unique<TWin32OutputFile>(path, std::move(temporary), replaces);
+      return std::make_unique<TWin32OutputFile>(target, std::move(temporary), replaces);
     }
     // A folder in which no file may be created still lets an earlier output
     // be written over.

@@ -170,6 +170,17 @@ TEST_F(LockedFiles, AnEarlierOutputInAFolderThatTakesNoFileIsWrittenOver) {
   EXPECT_EQ(Snapshot(folder), expected) << "written over, and nothing else in the folder";
 }
 
+// An overwrite in place would reach the link's target: so does the replace.
+TEST_F(LockedFiles, ASymbolicLinkAtTheOutputPathKeepsPointingAtTheNewOutput) {
+  const fs::path folder = *Root / "link";
+  TSnapshot expected = Snapshot(folder);
+  TRecordingUserInterface ui;
+  EXPECT_EQ(ConvertFile(ui, Native(folder / "in.nmea")), 2);
+  EXPECT_EQ(ReadBytes(folder / "kept" / "target.nmea"), Gga + "\r\n" + Rmc + "\r\n");
+  expected[NATIVE("in_T.nmea")] = Gga + "\r\n" + Rmc + "\r\n";
+  EXPECT_EQ(Snapshot(folder), expected) << "the link reads the new output, and no temporary is left";
+}
+
 // failing-writes.sh runs these in a folder where a file stops growing near
 // 42,000 bytes: a full 64 KiB disk natively, a file-size limit under Wine.
 class FailingWrites : public FaultTest {
