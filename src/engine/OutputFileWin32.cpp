@@ -174,12 +174,12 @@ private:
   // cannot give again.
   bool PutInPlace() {
     const HANDLE file = FTemporary.File.Get();
-    if (FReplaces && !FlushFileBuffers(file)) return false;
+    const NativeString target = LongPathForm(FPath);
+    if (FReplaces && (!FlushFileBuffers(file) || !MayDelete(target))) return false;
+    // From here to the move a killed run would leave the temporary behind.
     if (FTemporary.DeleteOnClose && !SetDeleteOnClose(file, false)) return false;
     FTemporary.DeleteOnClose = false;
     if (!FTemporary.File.Close()) return false;
-    const NativeString target = LongPathForm(FPath);
-    if (FReplaces && !MayDelete(target)) return false;
     // ReplaceFileW keeps the earlier output's attributes and security; where
     // it cannot, the plain move does the replacing.
     if (FReplaces && ReplaceFileW(target.c_str(), FTemporary.Path.c_str(), nullptr,
