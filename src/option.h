@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "WorkArea.h"
+
 // What the settings reach of the main window: its handle, the position
 // (screen pixels) and size of its outer frame, and the open dialog's initial
 // folder. The main window plugs itself into SettingsWindow before any load.
@@ -66,9 +68,6 @@ constexpr int NoPosition = 2147483647;
 // "0X", "x" or "X", up to eight of those giving the 32 bits of two's
 // complement. Anything else, or a decimal value beyond 32 bits signed, is none.
 std::optional<int> IntegerFromText(std::wstring_view text);
-
-// The work area of the monitor that holds the window, or of the nearest one.
-RECT GetWorkArea(HWND form);
 
 // Replaces top and left by the position where the window comes up inside a
 // work area; moves the window there first unless it centres it.

@@ -12,6 +12,7 @@
 #include "ConvertFiles.h"
 #include "FileNames.h"
 #include "Percentage.h"
+#include "RunningMark.h"
 #include "UserLocale.h"
 
 #ifdef _WIN32
@@ -96,6 +97,7 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& 
 }
 
 int Run(const std::vector<NativeString>& arguments) {
+  MarkRunning();
   TCommandLine commandLine;
   if (!ParseCommandLine(arguments, commandLine)) {
     std::fputs(UsageText, stderr);
