@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "ConsoleText.h"
@@ -78,10 +77,10 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& 
       // An output never leaves its input's folder.
       if (const auto forbidden = FindForbiddenNameCharacter(arguments[i])) {
         const auto code = static_cast<unsigned>(*forbidden);
-        constexpr const char* Refusal = "vantrel-cli: --postfix cannot hold %s: no file name may\n";
-        const std::string named = code < 32 ? "the character of code " + std::to_string(code)
-                                            : "\"" + std::string(1, static_cast<char>(code)) + "\"";
-        std::fprintf(stderr, Refusal, named.c_str());
+        if (code < 32)
+          std::fprintf(stderr, "vantrel-cli: --postfix cannot hold the character of code %u: no file name may\n", code);
+        else
+          std::fprintf(stderr, "vantrel-cli: --postfix cannot hold \"%c\": no file name may\n", static_cast<int>(code));
         return false;
       }
       commandLine.Postfix = arguments[i];
