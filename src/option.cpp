@@ -1,11 +1,13 @@
 #include "option.h"
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "ConvertFile.h"
+#include "FileNames.h"
 #include "forms/Exception.h"
 
 TSettingsWindow* SettingsWindow = nullptr;
@@ -87,6 +89,16 @@ bool ProbeFolder(const std::wstring& folder) {
   return true;
 }
 
+// A settings file beside a program on a CD or a locked share is read-only;
+// its copy must take the saves.
+bool CopyWritable(const std::wstring& source, const std::wstring& target) {
+  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (!(attributes & FILE_ATTRIBUTE_READONLY) ||
+          SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY));
+}
+
 std::wstring PerUserFolder() {
   return EnvironmentVariable(L"APPDATA") + L'\\' + ChangeFileExt(FileNameOf(ExecutablePath()), L"") + L'\\';
 }
@@ -146,7 +158,9 @@ void LoadSteps() {
   if (!FileExists(IniFileName) && !CreateMarkedFile(IniFileName)) return;
   const TIniFile ini(IniFileName);
   Postfix = ini.ReadString(L"Postfix", L"_T");
-  if (Postfix.empty()) Postfix = L"_T";
+  // A settings file passes from hand to hand: a postfix that would lead an
+  // output out of its input's folder (or into a stream) counts as absent.
+  if (Postfix.empty() || FindForbiddenNameCharacter(Postfix)) Postfix = L"_T";
   TSettingsWindow& form = RegisteredWindow();
   form.SetInitialDir(ini.ReadString(L"InitialDir", form.InitialDir()));
   int top = ini.ReadInteger(L"MainTop", NoPosition);
@@ -196,8 +210,7 @@ std::wstring WritableIniFileName(const std::wstring& path) {
   const std::wstring target = folder + FileNameOf(path);
   if (FileExists(path)) {
     const double source = LatestFileTime(path);
-    if (source > LatestFileTime(target) && !CopyFileW(path.c_str(), target.c_str(), FALSE))
-      throw Exception(L"Cannot Copy : " + target);
+    if (source > LatestFileTime(target) && !CopyWritable(path, target)) throw Exception(L"Cannot Copy : " + target);
   }
   return target;
 }
@@ -270,7 +283,8 @@ std::optional<int> IntegerFromText(std::wstring_view text) {
   }
   if (text.empty()) return std::nullopt;
 
-  const long long limit = negative ? 2147483648LL : 2147483647LL;
+  // Hexadecimal digits are the 32 bits themselves: $FFFFFF9C is -100.
+  const long long limit = base == 16 ? 0xFFFFFFFFLL : negative ? 2147483648LL : 2147483647LL;
   long long magnitude = 0;
   for (const wchar_t c : text) {
     const int digit = HexDigit(c);
@@ -278,7 +292,8 @@ std::optional<int> IntegerFromText(std::wstring_view text) {
     magnitude = magnitude * base + digit;
     if (magnitude > limit) return std::nullopt;
   }
-  return static_cast<int>(negative ? -magnitude : magnitude);
+  const auto bits = static_cast<std::uint32_t>(magnitude);
+  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
 }
 
 void FitFormPosition(TSettingsWindow& form, int& top, int& left) {

@@ -65,7 +65,8 @@ constexpr int NoPosition = 2147483647;
 
 // An integer value as a hand-edited settings file may hold it: leading
 // blanks, a sign, then decimal digits or hexadecimal ones after "$", "0x",
-// "0X", "x" or "X". Anything else, or a value beyond 32 bits signed, is none.
+// "0X", "x" or "X", up to eight of those giving the 32 bits of two's
+// complement. Anything else, or a decimal value beyond 32 bits signed, is none.
 std::optional<int> IntegerFromText(std::wstring_view text);
 
 // Replaces top and left by the position where the window comes up inside a

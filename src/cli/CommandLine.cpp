@@ -4,11 +4,32 @@
 #include <filesystem>
 #include <system_error>
 
+#include "FileNames.h"
+#include "Percentage.h"
+
 namespace {
 
 bool IsFolder(const NativeString& path) {
   std::error_code error;
   return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+// Why a postfix would let an output leave its input's folder; empty when it
+// cannot.
+NativeString PostfixProblem(NativeStringView postfix) {
+  const auto forbidden = FindForbiddenNameCharacter(postfix);
+  if (!forbidden) return {};
+  NativeString problem = NATIVE("--postfix cannot hold ");
+  if (*forbidden < 32) {
+    problem += NATIVE("the character of code ");
+    problem += DecimalText(*forbidden);
+  } else {
+    problem += NATIVE('"');
+    problem += *forbidden;
+    problem += NATIVE('"');
+  }
+  problem += NATIVE(": no file name may");
+  return problem;
 }
 
 }  // namespace
@@ -31,6 +52,7 @@ NativeString ParseCommandLine(const std::vector<NativeString>& arguments, TComma
     } else if (argument == NATIVE("--postfix")) {
       const NativeString* postfix = value();
       if (!postfix) return NATIVE("--postfix needs a text");
+      if (NativeString problem = PostfixProblem(*postfix); !problem.empty()) return problem;
       commandLine.Postfix = *postfix;
     } else if (argument == NATIVE("--output-dir") || argument == NATIVE("-o")) {
       const NativeString* folder = value();

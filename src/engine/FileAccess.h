@@ -22,11 +22,11 @@ struct TFileHandle {
 // back control, so that it can yield and see an abort.
 inline constexpr int InputWaitMilliseconds = 50;
 
-// Opens an existing file for reading only, sharing reading and writing with
-// other programs; fills size (0 when it has none, as a FIFO). The open never
-// waits for a writer. Nothing when it cannot be opened or sized, or on Windows
-// when it is a device (a serial port, the console), whose reads cannot be
-// given a limit.
+// Opens an existing file for reading only, sharing reading, writing, renaming
+// and deleting with other programs (a logger may rotate its log meanwhile);
+// fills size (0 when it has none, as a FIFO). The open never waits for a
+// writer. Nothing when it cannot be opened or sized, or on Windows when it is
+// a device (a serial port, the console), whose reads cannot be given a limit.
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size);
 
 // The process's standard input as an input, for a conversion of a stream;

@@ -48,7 +48,7 @@ bool WaitForPipe(HANDLE pipe, DWORD& available, unsigned long& errorCode) {
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size) {
   // Read access alone, so read-only files and loggers that share only reading
   // are cleaned too.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const auto input = ToInput(handle, size);

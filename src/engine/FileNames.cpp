@@ -35,3 +35,39 @@ NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, Na
   if (Separators.find(inFolder.back()) == NativeStringView::npos) inFolder += PreferredSeparator;
   return inFolder + ExtractFileName(output);
 }
+
+std::optional<NativeChar> FindForbiddenNameCharacter(NativeStringView text) {
+  constexpr NativeStringView Forbidden = NATIVE("\\/:<>\"|?*");
+  for (const NativeChar c : text)
+    if (static_cast<unsigned>(c) < 32 || Forbidden.find(c) != NativeStringView::npos) return c;
+  return std::nullopt;
+}
+
+#ifdef _WIN32
+
+std::size_t PathLength(NativeStringView path) { return path.size(); }
+
+#else
+
+std::size_t PathLength(NativeStringView path) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < path.size(); ++length) {
+    const auto lead = static_cast<unsigned char>(path[i]);
+    // A sequence's length comes from its lead byte; characters beyond U+FFFF
+    // take two UTF-16 units.
+    const std::size_t size = lead < 0xC2 || lead > 0xF4 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::size_t follow = 1;
+    while (follow < size && i + follow < path.size() &&
+           (static_cast<unsigned char>(path[i + follow]) & 0xC0) == 0x80)
+      ++follow;
+    if (follow == size && size > 1) {
+      i += size;
+      if (size == 4) ++length;
+    } else {
+      ++i;
+    }
+  }
+  return length;
+}
+
+#endif

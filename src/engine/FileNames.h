@@ -2,6 +2,9 @@
 // Names derived from a path. "\", ":" and "/" all separate folders, so an
 // output always lands beside its input.
 
+#include <cstddef>
+#include <optional>
+
 #include "NativeText.h"
 
 // The part after the last separator; the whole path when it has none.
@@ -11,3 +14,12 @@ NativeString ExtractFileName(NativeStringView path);
 // gives track_T.nmea, track gives track_T. With a folder, the output goes
 // there under the name it would have had beside its input.
 NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, NativeStringView folder = {});
+
+// The first character of text that a file name may not hold on Windows
+// (separators "\" "/" ":", "<>\"|?*" and the codes 0 to 31), or nothing. A
+// postfix must pass it, so that an output never leaves its input's folder.
+std::optional<NativeChar> FindForbiddenNameCharacter(NativeStringView text);
+
+// The path's length as Windows counts it, in UTF-16 units; on POSIX the UTF-8
+// bytes are decoded first (a byte that is no part of a sequence counts one).
+std::size_t PathLength(NativeStringView path);

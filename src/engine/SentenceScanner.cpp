@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FileNames.h"
+
 namespace {
 
 // What the last read delivered, handed to the scan block by block.
@@ -59,7 +61,7 @@ bool OpenInputFile(const NativeString& path) {
   ResetScanner();
   InputEnded = true;
   // A NUL would cut the name short and open some other file.
-  if (path.empty() || path.size() > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
+  if (path.empty() || PathLength(path) > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
     return false;
   std::uint64_t size = 0;
   const auto file = OpenFileForReading(path, size);

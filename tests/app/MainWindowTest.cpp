@@ -171,6 +171,21 @@ TEST_F(MainWindowTest, DroppedSettingsFilesSwitchBeforeAnyFileIsConverted) {
   EXPECT_EQ(FormMain->LabeledEditFn.Text(), PathOf("a.nmea") + L";" + PathOf("b.nmea"));
 }
 
+// Windows resolves logs\a\..\..\x.nmea without the folder a existing.
+TEST_F(MainWindowTest, ADroppedPostfixThatLeavesTheFolderGivesTheDefault) {
+  fs::create_directory(Folder / "logs");
+  WriteBytes(Folder / "logs" / "a.nmea", Sentences);
+  WriteBytes(Folder / "x.nmea", "another program's file");
+  WriteBytes(Folder / "hostile.ini", "[Option]\r\nPostfix=\\..\\..\\x\r\n");
+  DropFiles(FormMain->Handle(), {PathOf("hostile.ini"), PathOf("logs\\a.nmea")});
+  EXPECT_EQ(Postfix, L"_T");
+  EXPECT_EQ(ReadBytes(Folder / "logs" / "a_T.nmea"), Sentences) << "the output lands beside its input";
+  EXPECT_EQ(ReadBytes(Folder / "x.nmea"), "another program's file");
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(Folder / "logs")) names.push_back(entry.path().filename());
+  EXPECT_EQ(names.size(), 2u) << "a.nmea and a_T.nmea alone";
+}
+
 TEST_F(MainWindowTest, ASettingsFileThatCannotBeSettledStopsTheDrop) {
   // No folder for the file, and no per-user folder can be made below a file.
   WriteBytes(Folder / "appdata", "a file, not a folder");

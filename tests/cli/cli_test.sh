@@ -68,6 +68,18 @@ expect() {
   done
 }
 
+# A postfix that would lead an output out of its input's folder, or that no
+# file name may hold, is a usage error that names the character.
+for postfix in '\..\..\x' '/x' '_T:stream' '_*' $'_\t'; do
+  cli --postfix "$postfix" ac12_binary.log >/dev/null 2>usage.txt
+  status=$?
+  [ "$status" -eq 2 ] || fail "--postfix '$postfix': exit status $status, expected 2"
+  character=${postfix//[_Tx.stream]/}
+  character=${character:0:1}
+  if [ "$character" = $'\t' ]; then named='the character of code 9'; else named="\"$character\""; fi
+  grep -qF -- "--postfix cannot hold $named" usage.txt || fail "--postfix '$postfix': $(head -1 usage.txt)"
+done
+
 mkdir out sub
 cp "$data/ac12_binary.log" "a;b.nmea"
 cp "$data/ac12_binary.log" " sp.nmea"

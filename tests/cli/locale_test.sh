@@ -43,9 +43,11 @@ case $check in
       echo "SKIPPED: the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)"
       exit 77
     fi
-    # An output that cannot be written leaves the last progress in the status.
+    # An output that cannot be written (a folder is in its place) leaves the
+    # last progress in the status.
+    mkdir eighth_T.nmea
     for locale in de_DE.UTF-8 C.UTF-8; do
-      cli_in "$locale" --postfix _gone/T eighth.nmea >report.txt 2>status.txt
+      cli_in "$locale" eighth.nmea >report.txt 2>status.txt
       status=$?
       [ "$status" -eq 1 ] || fail "$locale: exit status $status, expected 1"
       grep -q '^\* File write error: ' report.txt || fail "$locale: no write error in the report: $(cat report.txt)"
@@ -56,6 +58,7 @@ case $check in
       [ "$(tr -d '\r' <status.txt)" = "$expected" ] ||
         fail "$locale: status text \"$(tr -d '\r' <status.txt)\", expected \"$expected\""
     done
+    rmdir eighth_T.nmea
     ;;
   mark)
     if [ -n "$runner" ]; then

@@ -59,4 +59,55 @@ TEST(FileNames, AnOutputFolderTakesTheNameTheOutputWouldHaveHadBesideItsInput) {
     EXPECT_EQ(OutputPath(c.Input, NATIVE("_T"), c.Folder), c.Output) << testing::PrintToString(NativeString(c.Input));
 }
 
+TEST(FileNames, APostfixMayHoldNothingThatLeavesTheFolder) {
+  const struct {
+    NativeStringView Text;
+    std::optional<NativeChar> Forbidden;
+  } cases[] = {
+      {NATIVE("_T"), std::nullopt},
+      {NATIVE(".clean"), std::nullopt},
+      {NATIVE(".."), std::nullopt},  // no separator: the name only gets dots
+      {NATIVE(""), std::nullopt},
+      {NATIVE("_\u00e9t\u00e9"), std::nullopt},
+      {NATIVE("\\..\\..\\x"), NATIVE('\\')},
+      {NATIVE("_a/b"), NATIVE('/')},
+      {NATIVE("_T:stream"), NATIVE(':')},
+      {NATIVE("_<"), NATIVE('<')},
+      {NATIVE("_>"), NATIVE('>')},
+      {NATIVE("_\""), NATIVE('"')},
+      {NATIVE("_|"), NATIVE('|')},
+      {NATIVE("_?"), NATIVE('?')},
+      {NATIVE("_*"), NATIVE('*')},
+      {NATIVE("_\t"), NATIVE('\t')},
+      {NATIVE("_\x1f"), NATIVE('\x1f')},
+      {NativeStringView(NATIVE("_\0x"), 3), NATIVE('\0')},
+      {NATIVE("a*b/c"), NATIVE('*')},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FindForbiddenNameCharacter(c.Text), c.Forbidden) << testing::PrintToString(NativeString(c.Text));
+}
+
+TEST(FileNames, PathLengthCountsCharactersAsWindowsDoes) {
+  const struct {
+    NativeStringView Path;
+    std::size_t Length;
+  } cases[] = {
+      {NATIVE("C:\\logs\\track.nmea"), 18},
+      {NATIVE(""), 0},
+#ifdef _WIN32
+      {L"\u00e9\u00e9", 2},
+      {L"\U0001F6F0", 2},  // a surrogate pair
+#else
+      {"\xC3\xA9\xC3\xA9", 2},             // é twice
+      {"\xE8\x88\xAA\xE8\xB7\xA1", 2},     // two CJK characters
+      {"\xF0\x9F\x9B\xB0", 2},             // beyond U+FFFF: a surrogate pair on Windows
+      {"\x80\x80\x80", 3},                 // stray continuation bytes count one each
+      {"\xC3", 1},                           // a sequence cut short
+      {"\xC3x", 2},
+      {"\xFF\xFE", 2},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathLength(c.Path), c.Length) << testing::PrintToString(NativeString(c.Path));
+}
+
 }  // namespace

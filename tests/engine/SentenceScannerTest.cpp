@@ -171,4 +171,22 @@ TEST(SentenceScanner, OpensPathsUpTo259Characters) {
   EXPECT_FALSE(OpenInputFile(Native(tooLong)));
 }
 
+TEST(SentenceScanner, CountsThePathLimitInCharactersNotBytes) {
+  const TTempFolder folder;
+  // "é" is two bytes in UTF-8 and one character for Windows.
+  NativeString accents;
+  for (int i = 0; i < 100; ++i) accents += NATIVE("\u00e9");
+  const auto deep = folder.Path() / accents;
+  std::filesystem::create_directories(deep);
+  const std::size_t nameLength = MaxInputPathLength - Native(folder.Path()).size() - 1 - 100 - 1;
+  const auto longest = deep / NativeString(nameLength, NATIVE('n'));
+  const auto tooLong = deep / NativeString(nameLength + 1, NATIVE('n'));
+  WriteBytes(longest, Gga + "\n");
+  WriteBytes(tooLong, Gga + "\n");
+
+  EXPECT_TRUE(OpenInputFile(Native(longest)));
+  CloseFile(InputFile);
+  EXPECT_FALSE(OpenInputFile(Native(tooLong)));
+}
+
 }  // namespace

@@ -54,16 +54,13 @@ struct TChangeCase {
   int Result;
   std::string Output;
   NativeString LastProgress;
+  std::size_t Entries = 3;  // in the folder afterwards: the input, its output and the next entry's folder
 };
 
 void PrintTo(const TChangeCase& c, std::ostream* out) { *out << c.Legend; }
 
-#ifdef _WIN32
-constexpr bool DeletionWaitsForTheClose = true;  // the input is open without FILE_SHARE_DELETE
-#else
-constexpr bool DeletionWaitsForTheClose = false;  // the open descriptor still reads the whole file
-#endif
-
+// A logger that rotates its log renames or deletes it while it is read; the
+// open input reads on to the end of what it held.
 const TChangeCase ChangeCases[] = {
     {"grows: read to its new end, past 100%", Gga + "\n",
      [](const fs::path& input) { std::ofstream(input, std::ios::binary | std::ios::app) << Rmc << "\n"; }, 2,
@@ -72,12 +69,11 @@ const TChangeCase ChangeCases[] = {
      [](const fs::path& input) { fs::resize_file(input, 0); }, 1, Gga + "\r\n",
      NATIVE(" in.nmea  Reading (") + FormatPercentage(InputReadSize, InputReadSize + 2 * ReadBufferSize, '.') +
          NATIVE("%)")},
-    {"deleted", Block(Gga) + Block(Rmc),
-     [](const fs::path& input) {
-       std::error_code refused;
-       EXPECT_EQ(fs::remove(input, refused), !DeletionWaitsForTheClose) << refused.message();
-     },
-     2, Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (100.0%)")},
+    {"deleted", Block(Gga) + Block(Rmc), [](const fs::path& input) { fs::remove(input); }, 2,
+     Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (100.0%)"), 2},
+    {"renamed", Block(Gga) + Block(Rmc),
+     [](const fs::path& input) { fs::rename(input, input.parent_path() / "in.1.nmea"); }, 2,
+     Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (100.0%)")},
 };
 
 class InputChanges : public FaultTest, public testing::WithParamInterface<TChangeCase> {};
@@ -100,7 +96,7 @@ TEST_P(InputChanges, ConvertWhatWasReadWithoutAFault) {
   const auto progress = ui.EventsOf(NATIVE("status"));
   ASSERT_GE(progress.size(), 2u);
   EXPECT_EQ(progress[progress.size() - 2], c.LastProgress) << c.Legend;
-  EXPECT_EQ(Snapshot(Folder.Path()).size(), fs::exists(input) ? 3u : 2u) << "no temporary is left";
+  EXPECT_EQ(Snapshot(Folder.Path()).size(), c.Entries) << "no temporary is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InputChanges, testing::ValuesIn(ChangeCases));

@@ -1,7 +1,9 @@
 // Outputs that cannot be written: each is a write error that costs neither the
 // input nor an existing output a byte.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -38,10 +40,8 @@ const TOutputCase OutputCases[] = {
 #ifdef _WIN32
     {"held open without sharing", NATIVE("_T"), WriteEarlierOutput,
      [](const fs::path& output) { return HoldFile(output, GENERIC_READ, 0); }},
-    {"held open by a program that shares everything", NATIVE("_T"), WriteEarlierOutput,
-     [](const fs::path& output) {
-       return HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-     }},
+    {"held open by a program that shares all but deleting", NATIVE("_T"), WriteEarlierOutput,
+     [](const fs::path& output) { return HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE); }},
 #else
     // Symbolic links need a privilege on Windows; on POSIX anyone makes them.
     {"a symbolic link to the input", NATIVE("_T"),
@@ -79,6 +79,35 @@ TEST_F(FaultTest, AnExistingOutputIsReplacedWhole) {
   EXPECT_EQ(Snapshot(Folder.Path()), expected) << "no temporary is left";
 }
 
+#ifdef _WIN32
+// A program that shares everything lets the output be replaced under it, and
+// one that holds the output for a moment (a virus scanner, the indexer) is
+// waited for.
+TEST_F(FaultTest, AnOutputHeldForAMomentOrSharingEverythingIsReplaced) {
+  const fs::path input = Folder / "in.nmea";
+  const fs::path output = Folder / "in_T.nmea";
+  WriteBytes(input, Gga + "\n");
+  for (const bool briefly : {false, true}) {
+    WriteBytes(output, "an earlier output\r\n");
+    THold held = briefly ? HoldFile(output, GENERIC_READ, 0)
+                         : HoldFile(output, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    std::thread release;
+    if (briefly)
+      release = std::thread([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.reset();
+      });
+    TRecordingUserInterface ui;
+    EXPECT_EQ(ConvertFile(ui, Native(input)), 1) << (briefly ? "held for 200 ms" : "held sharing everything");
+    if (release.joinable()) release.join();
+    held.reset();
+    const TSnapshot expected = {
+        {NATIVE("in.nmea"), Gga + "\n"}, {NATIVE("in_T.nmea"), Gga + "\r\n"}, {NATIVE("next"), "<folder>"}};
+    EXPECT_EQ(Snapshot(Folder.Path()), expected) << "no temporary is left";
+  }
+}
+#endif
+
 // CTest's fixture (lock-files.sh) prepares, for real, a folder in which no
 // file can be created and a folder whose existing output cannot be written.
 class LockedFiles : public FaultTest {
@@ -106,6 +135,50 @@ TEST_F(LockedFiles, AReadOnlyExistingOutputIsAWriteErrorAndStaysAsItWas) {
     GTEST_SKIP() << "neither chattr +i nor chmod made " << folder / "in_T.nmea" << " unwritable for this user";
   ExpectFailure(folder / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(folder / "in_T.nmea") + LineEnd,
                                      .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+}
+
+// Where no file can be created beside an earlier output that may be written,
+// the new output is written over it, and only once the input has ended with
+// a sentence: an input without sentences and an abort leave it as it was.
+TEST_F(LockedFiles, AnEarlierOutputInAFolderThatTakesNoFileIsWrittenOver) {
+  const fs::path folder = *Root / "inplace";
+  if (std::ofstream(folder / "probe.tmp")) {
+    fs::remove(folder / "probe.tmp");
+    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder << " unwritable for this user";
+  }
+  TSnapshot expected = Snapshot(folder);
+  const NativeString input = Native(folder / "in.nmea");
+
+  TRecordingUserInterface empty;
+  EXPECT_EQ(ConvertFile(empty, Native(folder / "empty.nmea")), NoSentence);
+  EXPECT_EQ(empty.ReportLines.back(), NATIVE("* There is no effective data.") + LineEnd);
+  EXPECT_EQ(Snapshot(folder), expected) << "no sentence: the earlier output stays";
+
+  TRecordingUserInterface aborted;
+  aborted.OnYield = [](int yield) { AbortRequested = yield == 2; };  // after the first sentence
+  EXPECT_EQ(ConvertFile(aborted, input), AbortedByUser);
+  AbortRequested = false;
+  EXPECT_EQ(aborted.ReportLines, std::vector<NativeString>{NATIVE("File open: ") + input});
+  EXPECT_EQ(Snapshot(folder), expected) << "an abort: the earlier output stays";
+
+  TRecordingUserInterface ui;
+  EXPECT_EQ(ConvertFile(ui, input), 2);
+  const NativeString output = Native(folder / "in_T.nmea");
+  EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + input,
+                                                        NATIVE("Completed: ") + output + NATIVE("   2 lines") + LineEnd}));
+  expected[NATIVE("in_T.nmea")] = Gga + "\r\n" + Rmc + "\r\n";
+  EXPECT_EQ(Snapshot(folder), expected) << "written over, and nothing else in the folder";
+}
+
+// An overwrite in place would reach the link's target: so does the replace.
+TEST_F(LockedFiles, ASymbolicLinkAtTheOutputPathKeepsPointingAtTheNewOutput) {
+  const fs::path folder = *Root / "link";
+  TSnapshot expected = Snapshot(folder);
+  TRecordingUserInterface ui;
+  EXPECT_EQ(ConvertFile(ui, Native(folder / "in.nmea")), 2);
+  EXPECT_EQ(ReadBytes(folder / "kept" / "target.nmea"), Gga + "\r\n" + Rmc + "\r\n");
+  expected[NATIVE("in_T.nmea")] = Gga + "\r\n" + Rmc + "\r\n";
+  EXPECT_EQ(Snapshot(folder), expected) << "the link reads the new output, and no temporary is left";
 }
 
 // failing-writes.sh runs these in a folder where a file stops growing near

@@ -136,3 +136,20 @@ TEST_F(LockedFolder, FailedCopyRaisesWithTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file beside a program on a CD or a locked share is read-only;
+// its per-user copy must still take the saves.
+TEST_F(LockedFolder, AReadOnlySettingsFileGivesAWritableCopy) {
+  const DWORD attributes = GetFileAttributesW(Source.c_str());
+  ASSERT_TRUE(SetFileAttributesW(Source.c_str(), attributes | FILE_ATTRIBUTE_READONLY));
+  const std::wstring copy = WritableIniFileName(Source);
+  SetFileAttributesW(Source.c_str(), attributes);
+  EXPECT_EQ(copy, Target);
+  EXPECT_EQ(ReadBytes(Target), ReadBytes(Source));
+  EXPECT_FALSE(GetFileAttributesW(Target.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(WritePrivateProfileStringW(L"Option", L"Postfix", L"_saved", Target.c_str()));
+}
+
+}  // namespace

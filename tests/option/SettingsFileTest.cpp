@@ -126,6 +126,17 @@ const TReadCase ReadCases[] = {
     {"MainLeft beyond 32 bits", L"MainTop=120\r\nMainLeft=2147483648\r\n", L"_T", L"C:\\start", true, {}},
     {"hexadecimal and quoted blanks", L"MainTop=\" $78\"\r\nMainLeft=0x8C\r\n", L"_T", L"C:\\start", false,
      {120, 140}},
+    {"hexadecimal two's complement, left of the work area", L"MainTop=120\r\nMainLeft=$FFFFFF9C\r\n", L"_T",
+     L"C:\\start", false, {120, 0}},
+    // A settings file passes from hand to hand: no postfix of it may lead an
+    // output out of its input's folder.
+    {"a Postfix that climbs out of the folder", L"Postfix=\\..\\..\\x\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T",
+     L"C:\\start", false, {120, 140}},
+    {"a Postfix with a slash", L"Postfix=_a/../b\r\n", L"_T", L"C:\\start", true, {}},
+    {"a Postfix naming a stream", L"Postfix=_T:hidden\r\n", L"_T", L"C:\\start", true, {}},
+    {"a Postfix with a wildcard", L"Postfix=_*\r\n", L"_T", L"C:\\start", true, {}},
+    {"a Postfix with a tab", L"Postfix=_a\tb\r\n", L"_T", L"C:\\start", true, {}},
+    {"a Postfix of dots alone", L"Postfix=..\r\n", L"..", L"C:\\start", true, {}},
 };
 
 void PrintTo(const TReadCase& c, std::ostream* out) { *out << c.Legend; }
@@ -207,9 +218,16 @@ const TIntegerCase IntegerCases[] = {
     {L"-2147483648", -2147483647 - 1},
     {L"$7FFFFFFF", 2147483647},
     {L"-$80000000", -2147483647 - 1},
+    {L"$80000000", -2147483647 - 1},  // eight hexadecimal digits are the 32 bits
+    {L"$FFFFFF9C", -100},
+    {L"0xffffffff", -1},
+    {L"-$FFFFFF9C", 100},
+    {L"$000000001", 1},
     {L"2147483648", std::nullopt},
     {L"-2147483649", std::nullopt},
-    {L"$80000000", std::nullopt},
+    {L"4294967196", std::nullopt},
+    {L"$100000000", std::nullopt},
+    {L"-$100000000", std::nullopt},
     {L"99999999999999999999", std::nullopt},
     {L"", std::nullopt},
     {L" ", std::nullopt},
