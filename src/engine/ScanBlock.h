@@ -177,6 +177,18 @@ VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
   return NoSentence;
 }
 
+// False when a line of [begin, lineEnd) can yield no sentence because its
+// printable bytes do not end with a checksum field. The field lies within
+// the last five of them, so those decide, and a line with binary bytes is
+// mostly passed over without collecting it.
+inline bool MayEndWithChecksum(TBytePtr begin, TBytePtr lineEnd) {
+  char last[5];
+  std::size_t count = 0;
+  for (TBytePtr at = lineEnd; at != begin && count != sizeof last;)
+    if (IsPrintable(*--at)) last[sizeof last - ++count] = static_cast<char>(*at);
+  return count == sizeof last && FindChecksumField(std::string_view(last, sizeof last));
+}
+
 struct TLineResult {
   TBytePtr Next;  // behind the line end, or the block's end
   bool Sentence;  // the candidate has become a sentence
@@ -193,6 +205,7 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   const TBytePtr lineEnd = printableEnd == end || IsLineEnd(*printableEnd)
                                ? printableEnd
                                : FindFirst<TBytes, TByteClass::LineEnd>(printableEnd, end);
+  if (candidate.empty() && lineEnd != end && !MayEndWithChecksum(next, lineEnd)) return {lineEnd + 1, false};
   CollectStretch<TBytes>(candidate, next, printableEnd, lineEnd);
   if (lineEnd == end) return {end, false};
   if (candidate.empty()) return {lineEnd + 1, false};
