@@ -45,22 +45,33 @@ VANTREL_SCAN_TARGET inline std::uint64_t Matches(typename TBytes::TVector bytes)
 }
 
 // The first byte of the class from begin on, or end. Where the instruction
-// set can load fewer bytes than a step without touching the others, the last
-// step does so; otherwise the last bytes are looked at one by one.
+// set can load a step with some of its bytes left out, without touching
+// them, every step is an aligned one and those outside [begin, end) are left
+// out, so no load straddles two cache lines; otherwise the steps start at
+// begin and the last bytes are looked at one by one.
 template <class TBytes, TByteClass Class>
 VANTREL_SCAN_TARGET inline TBytePtr FindFirst(TBytePtr begin, TBytePtr end) {
-  while (static_cast<std::size_t>(end - begin) >= TBytes::Width) {
-    if (const std::uint64_t found = Matches<TBytes, Class>(TBytes::Load(begin)))
-      return begin + __builtin_ctzll(found);
-    begin += TBytes::Width;
-  }
   if constexpr (TBytes::LoadsPartly) {
+    static_assert(TBytes::Width == 64);
     if (begin == end) return end;
-    const auto count = static_cast<std::size_t>(end - begin);
-    const std::uint64_t found =
-        Matches<TBytes, Class>(TBytes::LoadFirst(begin, count)) & (~std::uint64_t{0} >> (64 - count));
-    return found != 0 ? begin + __builtin_ctzll(found) : end;
+    const std::size_t skipped = reinterpret_cast<std::uintptr_t>(begin) % TBytes::Width;
+    TBytePtr step = begin - skipped;
+    std::uint64_t wanted = ~std::uint64_t{0} << skipped;
+    for (;;) {
+      const auto left = static_cast<std::size_t>(end - step);
+      if (left < TBytes::Width) wanted &= ~std::uint64_t{0} >> (TBytes::Width - left);
+      const auto bytes = wanted == ~std::uint64_t{0} ? TBytes::Load(step) : TBytes::LoadOnly(step, wanted);
+      if (const std::uint64_t found = Matches<TBytes, Class>(bytes) & wanted) return step + __builtin_ctzll(found);
+      if (left <= TBytes::Width) return end;
+      step += TBytes::Width;
+      wanted = ~std::uint64_t{0};
+    }
   } else {
+    while (static_cast<std::size_t>(end - begin) >= TBytes::Width) {
+      if (const std::uint64_t found = Matches<TBytes, Class>(TBytes::Load(begin)))
+        return begin + __builtin_ctzll(found);
+      begin += TBytes::Width;
+    }
     while (begin != end && !IsOfClass<Class>(*begin)) ++begin;
     return begin;
   }

@@ -17,10 +17,14 @@ struct TAvx512Bytes {
 
   VANTREL_SCAN_TARGET static TVector Load(TBytePtr at) { return _mm512_loadu_si512(at); }
 
-  // The first count bytes (fewer than 64), the others zero; bytes behind
-  // them are not read.
+  // The bytes whose bits are set in wanted, the others zero and not read.
+  VANTREL_SCAN_TARGET static TVector LoadOnly(TBytePtr at, std::uint64_t wanted) {
+    return _mm512_maskz_loadu_epi8(wanted, at);
+  }
+
+  // The first count bytes (fewer than 64), the others zero and not read.
   VANTREL_SCAN_TARGET static TVector LoadFirst(TBytePtr at, std::size_t count) {
-    return _mm512_maskz_loadu_epi8(~std::uint64_t{0} >> (64 - count), at);
+    return LoadOnly(at, ~std::uint64_t{0} >> (64 - count));
   }
 
   VANTREL_SCAN_TARGET static std::uint64_t NotPrintable(TVector bytes) {
