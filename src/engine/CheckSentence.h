@@ -2,6 +2,7 @@
 // The checksum test. Its parts are inline, as the scanner calls them for
 // every line of a log.
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +16,21 @@ struct TChecksumField {
   unsigned Value;
 };
 
-inline int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of each byte as a hexadecimal digit, -1 for the others: a table,
+// as digits and letters alternate at random in checksums and a test of the
+// ranges would guess wrong about every third time.
+inline constexpr auto HexDigitValues = [] {
+  std::array<signed char, 256> values{};
+  for (int byte = 0; byte < 256; ++byte) {
+    values[static_cast<std::size_t>(byte)] = byte >= '0' && byte <= '9'   ? static_cast<signed char>(byte - '0')
+                                             : byte >= 'A' && byte <= 'F' ? static_cast<signed char>(byte - 'A' + 10)
+                                             : byte >= 'a' && byte <= 'f' ? static_cast<signed char>(byte - 'a' + 10)
+                                                                          : -1;
+  }
+  return values;
+}();
+
+inline int HexDigitValue(char c) { return HexDigitValues[static_cast<unsigned char>(c)]; }
 
 // Where the first "*" among the last five characters stands, or size. On a
 // little-endian processor the five are tested at once: a byte equal to "*"
