@@ -158,7 +158,8 @@ VANTREL_SCAN_TARGET inline unsigned XorOf(std::string_view text) {
       sum = TBytes::Xor(sum, TBytes::LoadFirst(at, count));
     } else {
       static_assert(TBytes::Width <= 32);
-      const auto last = TBytes::And(TBytes::Load(at + count - TBytes::Width), TBytes::Load(KeepLast + 32 - TBytes::Width + count));
+      const auto keep = TBytes::Load(KeepLast + 32 - TBytes::Width + count);
+      const auto last = TBytes::And(TBytes::Load(at + count - TBytes::Width), keep);
       sum = TBytes::Xor(sum, last);
     }
   }

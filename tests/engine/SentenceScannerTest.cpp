@@ -103,7 +103,8 @@ template <class TParam>
 class TOnScanPathTest : public testing::TestWithParam<TParam> {
 protected:
   void SetUp() override {
-    if (!FChoice.Taken()) GTEST_SKIP() << "this processor has no " << ScanPathName(PathOf(this->GetParam())) << "; path skipped";
+    if (!FChoice.Taken())
+      GTEST_SKIP() << "this processor has no " << ScanPathName(PathOf(this->GetParam())) << "; path skipped";
   }
 
 private:
@@ -136,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SentenceScannerTest,
 class SentenceScannerOnPath : public TOnScanPathTest<TScanPath> {};
 
 INSTANTIATE_TEST_SUITE_P(Paths, SentenceScannerOnPath, testing::ValuesIn(ScanPaths),
-                         [](const testing::TestParamInfo<TScanPath>& info) { return std::string(ScanPathName(info.param)); });
+                         [](const testing::TestParamInfo<TScanPath>& info) {
+                           return std::string(ScanPathName(info.param));
+                         });
 
 // Sentences, line ends and binary bytes at every offset from a block's and a
 // vector's start: the scan agrees with the plain whole-file rules.
