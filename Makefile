@@ -36,7 +36,9 @@ build-fuzz: deps
 test-fuzz fuzz: build-fuzz
 	fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
+# Wine cannot show a misaligned wide move with the stack; the executables can.
 test-windows: build-windows
+	scripts/check-wide-stack-moves.sh build/windows
 	scripts/with-wine.sh ctest --preset windows
 
 test: test-linux test-sanitize test-fuzz test-windows

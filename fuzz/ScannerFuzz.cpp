@@ -1,7 +1,14 @@
-// The scanner over any bytes, fed in blocks of any sizes: the sentences it
-// returns are exactly those of the plain whole-buffer rules. The first byte
-// seeds the block sizes.
+// The scanner over any bytes, fed in blocks of any sizes at any place in the
+// read buffer: the sentences it returns are exactly those of the plain
+// whole-buffer rules. The first byte seeds the block sizes and places. The
+// buffer around each block is poisoned, so a scan that reads one byte before
+// or behind its block stops with AddressSanitizer's report.
+// VANTREL_SCAN=sse2|avx2|avx512 fuzzes that path; one the processor lacks is
+// refused with exit status 77.
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,7 +16,17 @@
 #include <vector>
 
 #include "ReferenceRules.h"
+#include "ScanPath.h"
 #include "SentenceScanner.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* const asked = std::getenv("VANTREL_SCAN");
+  if (asked != nullptr && ScanPathName(ScanPathInUse()) != asked) {
+    std::fprintf(stderr, "ScannerFuzz: this processor has no scan path %s\n", asked);
+    std::exit(77);
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -21,13 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t offset = 0; offset < log.size();) {
     seed = seed * 1103515245u + 12345u;
     const std::size_t block = std::min<std::size_t>(1 + (seed >> 16) % ReadBufferSize, log.size() - offset);
-    std::memcpy(ReadBuffer, log.data() + offset, block);
-    BufferCount = block;
-    BufferPos = 0;
+    // The poisoning can begin a region only at a multiple of eight bytes.
+    const std::size_t place = (seed >> 4) % ((ReadBufferSize - block) / 8 + 1) * 8;
+    std::memcpy(ReadBuffer + place, log.data() + offset, block);
+    ASAN_POISON_MEMORY_REGION(ReadBuffer + 0, place);
+    ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, ReadBufferSize - place - block);
+    BufferPos = place;
+    BufferCount = place + block;
     while (ScanReadBuffer(candidate)) {
       sentences.push_back(candidate);
       candidate.clear();
     }
+    ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, ReadBufferSize);
     offset += block;
   }
   if (sentences != Reference::Sentences(log)) std::abort();

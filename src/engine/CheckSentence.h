@@ -1,5 +1,11 @@
 #pragma once
+// The checksum test. Its parts are inline, as the scanner calls them for
+// every line of a log.
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -10,12 +16,103 @@ struct TChecksumField {
   unsigned Value;
 };
 
+// The value of each byte as a hexadecimal digit, -1 for the others: a table,
+// as digits and letters alternate at random in checksums and a test of the
+// ranges would guess wrong about every third time.
+inline constexpr auto HexDigitValues = [] {
+  std::array<signed char, 256> values{};
+  for (int byte = 0; byte < 256; ++byte) {
+    values[static_cast<std::size_t>(byte)] = byte >= '0' && byte <= '9'   ? static_cast<signed char>(byte - '0')
+                                             : byte >= 'A' && byte <= 'F' ? static_cast<signed char>(byte - 'A' + 10)
+                                             : byte >= 'a' && byte <= 'f' ? static_cast<signed char>(byte - 'a' + 10)
+                                                                          : -1;
+  }
+  return values;
+}();
+
+inline int HexDigitValue(char c) { return HexDigitValues[static_cast<unsigned char>(c)]; }
+
+// Where the first "*" among the last five characters stands, or size. On a
+// little-endian processor the five are tested at once: a byte equal to "*"
+// becomes zero, and the lowest zero byte of a word is found exactly.
+inline std::size_t FindChecksumStar(std::string_view candidate) {
+  const std::size_t size = candidate.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size >= 8) {
+      std::uint64_t last;
+      std::memcpy(&last, candidate.data() + size - sizeof last, sizeof last);
+      const std::uint64_t stars = (last >> 24) ^ 0x2A2A2A2A2Aull;
+      const std::uint64_t zeros = (stars - 0x0101010101ull) & ~stars & 0x8080808080ull;
+      return zeros == 0 ? size : size - 5 + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+    }
+  }
+  std::size_t star = size - 5;
+  while (star != size && candidate[star] != '*') ++star;
+  return star;
+}
+
 // Finds the first "*" among the last five characters and reads the digits
 // behind it; nothing when the field is missing or malformed.
-std::optional<TChecksumField> FindChecksumField(std::string_view candidate);
+inline std::optional<TChecksumField> FindChecksumField(std::string_view candidate) {
+  if (candidate.size() < 5) return std::nullopt;
+  const std::size_t star = FindChecksumStar(candidate);
+  if (star == candidate.size()) return std::nullopt;
+
+  // The usual field: two digits that end the candidate.
+  if (star + 3 == candidate.size()) {
+    const int high = HexDigitValue(candidate[star + 1]);
+    const int low = HexDigitValue(candidate[star + 2]);
+    if ((high | low) >= 0) return TChecksumField{star, static_cast<unsigned>(high * 16 + low)};
+  }
+
+  // At most two characters behind the "*"; anything after them is not looked
+  // at. Blanks (codes up to 32) around the digits are left out.
+  std::string_view digits = candidate.substr(star + 1, 2);
+  while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= 32) digits.remove_prefix(1);
+  while (!digits.empty() && static_cast<unsigned char>(digits.back()) <= 32) digits.remove_suffix(1);
+  if (digits.empty()) return std::nullopt;
+
+  unsigned value = 0;
+  for (char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return TChecksumField{star, value};
+}
+
+// The exclusive-or of the eight bytes of a word, in either byte order.
+inline unsigned XorOfWordBytes(std::uint64_t word) {
+  word ^= word >> 32;
+  word ^= word >> 16;
+  word ^= word >> 8;
+  return static_cast<unsigned>(word & 0xFF);
+}
 
 // Exclusive-or of the bytes of text.
-unsigned XorOfBytes(std::string_view text);
+inline unsigned XorOfBytes(std::string_view text) {
+  // Eight bytes at a time: the exclusive-or of the words, folded in halves,
+  // is that of their bytes.
+  std::uint64_t words = 0;
+  std::size_t i = 0;
+  for (; text.size() - i >= sizeof words; i += sizeof words) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    words ^= word;
+  }
+  const std::size_t rest = text.size() - i;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The rest as the top bytes of the word that ends with the text.
+    if (rest != 0 && text.size() >= sizeof words) {
+      std::uint64_t last;
+      std::memcpy(&last, text.data() + text.size() - sizeof last, sizeof last);
+      return XorOfWordBytes(words ^ (last >> (8 * (sizeof last - rest))));
+    }
+  }
+  unsigned sum = XorOfWordBytes(words);
+  for (; i < text.size(); ++i) sum ^= static_cast<unsigned char>(text[i]);
+  return sum;
+}
 
 // True when the candidate carries a correct NMEA 0183 checksum. Looks at
 // nothing else: not the "$", the address field or the fields.

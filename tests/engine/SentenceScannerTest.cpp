@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ReferenceRules.h"
+#include "ScanPath.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 
@@ -81,17 +85,93 @@ const TScanCase ScanCases[] = {
     {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
 };
 
-class SentenceScannerTest : public testing::TestWithParam<TScanCase> {};
+// Runs a test on one scan path, skipped where the processor lacks it, and
+// gives the path back afterwards.
+class TOnScanPath {
+public:
+  explicit TOnScanPath(TScanPath path) : FPrevious(ScanPathInUse()), FTaken(SelectScanPath(path)) {}
+  ~TOnScanPath() { SelectScanPath(FPrevious); }
+  bool Taken() const { return FTaken; }
+
+private:
+  TScanPath FPrevious;
+  bool FTaken;
+};
+
+// A test on one scan path, skipped where the processor lacks it.
+template <class TParam>
+class TOnScanPathTest : public testing::TestWithParam<TParam> {
+protected:
+  void SetUp() override {
+    if (!FChoice.Taken())
+      GTEST_SKIP() << "this processor has no " << ScanPathName(PathOf(this->GetParam())) << "; path skipped";
+  }
+
+private:
+  static TScanPath PathOf(TScanPath path) { return path; }
+  template <class TCase>
+  static TScanPath PathOf(const std::tuple<TScanPath, TCase>& param) {
+    return std::get<0>(param);
+  }
+
+  TOnScanPath FChoice{PathOf(this->GetParam())};
+};
+
+class SentenceScannerTest : public TOnScanPathTest<std::tuple<TScanPath, TScanCase>> {};
 
 TEST_P(SentenceScannerTest, ReturnsTheAcceptedSentencesInOrder) {
-  const TScanCase& c = GetParam();
+  const TScanCase& c = std::get<1>(GetParam());
   const TTempFolder folder;
   WriteBytes(folder / "in.nmea", c.Input);
   EXPECT_EQ(ScanAll(folder / "in.nmea"), c.Expected) << c.Legend;
   EXPECT_EQ(BytesRead, c.Input.size()) << "at the end every byte has been read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SentenceScannerTest, testing::ValuesIn(ScanCases));
+INSTANTIATE_TEST_SUITE_P(Cases, SentenceScannerTest,
+                         testing::Combine(testing::ValuesIn(ScanPaths), testing::ValuesIn(ScanCases)),
+                         [](const testing::TestParamInfo<SentenceScannerTest::ParamType>& info) {
+                           return std::string(ScanPathName(std::get<0>(info.param))) + "_" + std::to_string(info.index);
+                         });
+
+// The tests that follow run once on every scan path.
+class SentenceScannerOnPath : public TOnScanPathTest<TScanPath> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SentenceScannerOnPath, testing::ValuesIn(ScanPaths),
+                         [](const testing::TestParamInfo<TScanPath>& info) {
+                           return std::string(ScanPathName(info.param));
+                         });
+
+// Sentences, line ends and binary bytes at every offset from a block's and a
+// vector's start: the scan agrees with the plain whole-file rules.
+TEST_P(SentenceScannerOnPath, AgreesWithThePlainRulesAtEveryOffset) {
+  const std::string sentences[] = {Gga, Rmc, "$GPGSV,3,1,11,10,63,137,17,07,61,098,15,05,59,290,20,08,54,157,30*70",
+                                   "$BDGSV,1,1*44"};
+  std::string input;
+  for (std::size_t shift = 0; shift < 200; ++shift) {
+    const std::string& sentence = sentences[shift % std::size(sentences)];
+    input += std::string(shift % 71, 'x') + (shift % 3 == 0 ? "\r\n" : "\n");
+    std::string line = sentence;
+    if (shift % 5 == 1) line.insert(shift % line.size(), 1, '\x01');          // a byte that is dropped
+    if (shift % 7 == 2) line.insert(0, BinaryRecord(shift));                 // a binary record before it
+    if (shift % 11 == 3) line.insert(shift % line.size(), sentence);         // two on one line
+    if (shift % 13 == 4) line[line.size() - 1] ^= 1;                         // a wrong checksum
+    input += line + (shift % 2 == 0 ? "\r\n" : "\r");
+  }
+  input += Gga;  // no line end: not a sentence
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  const auto expected = Reference::Sentences(input);
+  ASSERT_GT(expected.size(), 100u);
+  EXPECT_EQ(ScanAll(folder / "in.nmea"), expected);
+}
+
+TEST_P(SentenceScannerOnPath, RealLogsGiveTheirExpectedSentences) {
+  for (const char* name : {"ac12_binary", "magellan-ec10", "st-teseo-liv4f", "ublox-zed-f9t-ubx_nmea_l5"}) {
+    std::string cleaned;
+    for (const std::string& sentence : ScanAll(TestDataFile(std::string(name) + ".log"))) cleaned += sentence + "\r\n";
+    EXPECT_EQ(cleaned, ReadBytes(TestDataFile(std::string(name) + ".expected"))) << name;
+  }
+}
 
 TEST(SentenceScanner, EachCallReturnsOneSentenceAndCountsWholeBlocks) {
   const TTempFolder folder;
@@ -130,7 +210,7 @@ TEST(SentenceScanner, ReadsAFileThatGrowsToItsNewEnd) {
   CloseFile(InputFile);
 }
 
-TEST(SentenceScanner, LinesLongerThanASentenceStayBoundedAndKeepTheirTail) {
+TEST_P(SentenceScannerOnPath, LinesLongerThanASentenceStayBoundedAndKeepTheirTail) {
   const TTempFolder folder;
   const std::string junk(3 * MaxSentenceLength, 'x');
   const std::string dollars(3 * MaxSentenceLength, '$');
@@ -187,6 +267,27 @@ TEST(SentenceScanner, CountsThePathLimitInCharactersNotBytes) {
   EXPECT_TRUE(OpenInputFile(Native(longest)));
   CloseFile(InputFile);
   EXPECT_FALSE(OpenInputFile(Native(tooLong)));
+}
+
+TEST(ScanPath, NamesAndTheFloor) {
+  for (const TScanPath path : ScanPaths) EXPECT_EQ(ScanPathNamed(ScanPathName(path)), path);
+  EXPECT_EQ(ScanPathNamed("avx"), std::nullopt);
+  EXPECT_TRUE(ProcessorHas(TScanPath::Sse2)) << "every x86-64 has SSE2";
+  EXPECT_TRUE(ProcessorHas(ScanPathInUse()));
+}
+
+// Run with VANTREL_SCAN set (the test list does so for each path): the scan
+// takes that path exactly when the processor has it, else the widest.
+TEST(ScanPath, TakesThePathVantrelScanNames) {
+  const char* const asked = std::getenv("VANTREL_SCAN");
+  if (asked == nullptr) GTEST_SKIP() << "VANTREL_SCAN is not set";
+  const auto path = ScanPathNamed(asked);
+  ASSERT_TRUE(path) << asked;
+  if (!ProcessorHas(*path)) {
+    EXPECT_NE(ScanPathInUse(), *path);
+    GTEST_SKIP() << "this processor has no " << asked << "; the scan takes " << ScanPathName(ScanPathInUse());
+  }
+  EXPECT_EQ(ScanPathInUse(), *path);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The block scan sixteen bytes at a time, with SSE2, which every x86-64 has.
+#include <emmintrin.h>
+
+#define VANTREL_SCAN_TARGET
+#include "ScanBlock.h"
+#include "ScanBlocks.h"
+
+namespace {
+
+struct TSse2Bytes {
+  using TVector = __m128i;
+  static constexpr std::size_t Width = 16;
+  static constexpr bool LoadsPartly = false;
+
+  static TVector Load(TBytePtr at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+  static std::uint64_t NotPrintable(TVector bytes) {
+    // Shifted by 96, the printable bytes 32..126 become the signed bytes
+    // -128..-34, so one signed comparison tests sixteen of them.
+    const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(96)), _mm_set1_epi8(-33));
+    return static_cast<unsigned>(_mm_movemask_epi8(printable)) ^ 0xFFFFu;
+  }
+
+  static std::uint64_t LineEnds(TVector bytes) {
+    const __m128i lineEnds =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    return static_cast<unsigned>(_mm_movemask_epi8(lineEnds));
+  }
+
+  static std::uint64_t Dollars(TVector bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$'))));
+  }
+
+  static TVector Zero() { return _mm_setzero_si128(); }
+  static TVector Xor(TVector a, TVector b) { return _mm_xor_si128(a, b); }
+  static TVector And(TVector a, TVector b) { return _mm_and_si128(a, b); }
+  static unsigned FoldXor(TVector bytes) {
+    return XorOfWordBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)) ^
+                          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))));
+  }
+};
+
+}  // namespace
+
+bool ScanBlockSse2(std::string& candidate) { return ScanBlock<TSse2Bytes>(candidate); }
