@@ -29,11 +29,10 @@ public:
 // read, and its text is rebuilt only when its digits change.
 class TProgressText {
 public:
-  explicit TProgressText(NativeStringView fileName)
-      : FFileName(fileName), FKey(PercentageKey(BytesRead, InputSize)) {}
+  explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(CurrentKey()) {}
 
   const NativeString& Text() {
-    const std::uint64_t key = PercentageKey(BytesRead, InputSize);
+    const std::uint64_t key = CurrentKey();
     if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) {
       FKey = key;
       FSeparator = DecimalSeparator;
@@ -49,11 +48,24 @@ public:
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
-  bool Moved() const { return PercentageKey(BytesRead, InputSize) != FKey; }
+  bool Moved() { return CurrentKey() != FKey; }
 
 private:
+  // Computed once per block, not once per sentence.
+  std::uint64_t CurrentKey() {
+    if (BytesRead != FKeyBytesRead || !FKeyKnown) {
+      FKeyBytesRead = BytesRead;
+      FCurrentKey = PercentageKey(BytesRead, InputSize);
+      FKeyKnown = true;
+    }
+    return FCurrentKey;
+  }
+
   NativeString FFileName;
   NativeString FText;
+  std::uint64_t FKeyBytesRead = 0;
+  std::uint64_t FCurrentKey = 0;
+  bool FKeyKnown = false;
   std::uint64_t FKey;
   NativeChar FSeparator = 0;
 };

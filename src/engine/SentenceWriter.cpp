@@ -36,10 +36,15 @@ bool TSentenceWriter::Append(std::string_view sentence) {
       return false;
     }
   }
+  // Handed over before it would outgrow a chunk, so that a chunk's memory,
+  // once grown, is never allocated anew.
+  if (FFilling.size() + sentence.size() + LineEnd.size() > ChunkSize && !FFilling.empty() &&
+      !HandOver(TJob::Write))
+    return false;
   FFilling += sentence;
   FFilling += LineEnd;
   ++FCount;
-  return FFilling.size() < ChunkSize || HandOver(TJob::Write);
+  return true;
 }
 
 bool TSentenceWriter::Commit() {
