@@ -164,8 +164,9 @@ fi
 # ---- 256 MiB without a sentence, against cat -------------------------------
 say "256 MiB without a sentence"
 zeros=$work/zeros.bin random=$work/random.bin
-[ -f "$zeros" ] || head -c "$log_size" /dev/zero >"$zeros"
-[ -f "$random" ] || head -c "$log_size" /dev/urandom | tr '$' '#' >"$random"
+# Written in large pieces, as the test log is.
+[ -f "$zeros" ] || head -c "$log_size" /dev/zero | dd of="$zeros" bs=16M iflag=fullblock status=none
+[ -f "$random" ] || head -c "$log_size" /dev/urandom | tr '$' '#' | dd of="$random" bs=16M iflag=fullblock status=none
 # Median seconds of cat and of vantrel-cli on FILE, as "CAT CLI".
 against_cat() {
   local cats=() clis=()

@@ -39,7 +39,7 @@ bool TSentenceWriter::Append(std::string_view sentence) {
   // Handed over before it would outgrow a chunk, so that a chunk's memory,
   // once grown, is never allocated anew.
   if (FFilling.size() + sentence.size() + LineEnd.size() > ChunkSize && !FFilling.empty() &&
-      !HandOver(TJob::Write))
+      !HandOver(TJob::Write, true))
     return false;
   FFilling += sentence;
   FFilling += LineEnd;
@@ -48,14 +48,14 @@ bool TSentenceWriter::Append(std::string_view sentence) {
 }
 
 bool TSentenceWriter::Commit() {
-  if (!FOutput || !HandOver(TJob::Commit)) return false;
+  if (!FOutput || !HandOver(TJob::Commit, false)) return false;
   WaitForWorker(false);
   const std::lock_guard lock(FMutex);
   return !FFailed;
 }
 
-bool TSentenceWriter::HandOver(TJob job) {
-  if (!WaitForWorker(true)) return false;
+bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
+  if (!WaitForWorker(mayGiveUp)) return false;
   {
     const std::lock_guard lock(FMutex);
     if (FFailed) return false;

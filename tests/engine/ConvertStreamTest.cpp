@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -114,6 +118,69 @@ TEST_F(ConvertStreamTest, ASilentWriterKeepsTheConversionYieldingUntilAnAbort) {
   EXPECT_EQ(Ui.Yields, 4);
   EXPECT_TRUE(Ui.ReportLines.empty());
   EXPECT_TRUE(std::filesystem::is_empty(Folder.Path())) << "the output's temporary is gone";
+}
+
+// An output on a slow medium: its commit takes until the test lets it go,
+// and its writes fail from a given one on.
+struct TSlowMedium {
+  std::atomic<bool> Committing{false};
+  std::atomic<bool> Released{false};
+  int FailingWrite = 0;  // 0: none fails
+  int Writes = 0;
+  std::string Bytes;
+};
+
+class TSlowOutput final : public TOutputFile {
+public:
+  explicit TSlowOutput(TSlowMedium& medium) : FMedium(medium) {}
+  bool Write(std::string_view bytes) override {
+    if (++FMedium.Writes == FMedium.FailingWrite) return false;
+    FMedium.Bytes += bytes;
+    return true;
+  }
+  bool Commit() override {
+    FMedium.Committing = true;
+    // A bound, so that a conversion that stops yielding fails instead of hanging.
+    for (int waited = 0; !FMedium.Released && waited < 10000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return FMedium.Released;
+  }
+
+private:
+  TSlowMedium& FMedium;
+};
+
+TEST_F(ConvertStreamTest, ASlowCommitKeepsTheConversionYielding) {
+  TPipe pipe;
+  pipe.Write(Gga + "\r\n");
+  pipe.CloseWriting();
+  TSlowMedium medium;
+  int yieldsWhileCommitting = 0;
+  Ui.OnYield = [&](int) {
+    if (medium.Committing && ++yieldsWhileCommitting == 3) medium.Released = true;
+  };
+  UseInputFile(pipe.Reading, 0);
+  EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TSlowOutput>(medium); }), 1);
+  EXPECT_EQ(yieldsWhileCommitting, 3);
+  EXPECT_EQ(medium.Bytes, Gga + "\r\n");
+}
+
+TEST_F(ConvertStreamTest, AWriteThatFailsMidFileStopsTheReading) {
+  // Four chunks' worth of output; the second write fails.
+  std::string content;
+  while (content.size() < 4 * InputReadSize) content += Gga + "\r\n";
+  WriteBytes(Folder / "in.nmea", content);
+  TSlowMedium medium;
+  medium.FailingWrite = 2;
+  medium.Released = true;
+  ASSERT_TRUE(OpenInputFile(Native(Folder / "in.nmea")));
+  EXPECT_EQ(ConvertStream(Ui, Native(Folder / "in.nmea"), Output,
+                          [&] { return std::make_unique<TSlowOutput>(medium); }),
+            FileFailed);
+  CloseFile(InputFile);
+  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + Output + NATIVE("\r\n")});
+  EXPECT_LT(BytesRead, content.size()) << "the reading stopped";
+  EXPECT_TRUE(Ui.StatusText().starts_with(NATIVE(" in.nmea  Reading (")));
 }
 
 #ifndef _WIN32
