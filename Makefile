@@ -48,7 +48,9 @@ run: build-windows
 run-cli: build-linux
 	scripts/run-sample.sh build/linux/src/cli/vantrel-cli $(SAMPLE)
 
-# Huge and hostile inputs for the console tool (several GiB in build/hostile/).
+# Every huge and hostile input for the console tool (several GiB in
+# build/hostile/); `make test` runs the short form, without the files of a
+# gigabyte and more.
 hostile: build-linux
 	scripts/hostile-inputs.sh build/linux/src/cli/vantrel-cli
 

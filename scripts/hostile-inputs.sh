@@ -2,19 +2,29 @@
 # Hostile and huge inputs for the console tool. Prints one line per case: the
 # case, PASS/FAIL/SKIP, seconds, peak memory, and what was checked; fails on
 # any crash, hang (each run has a time limit) or unexpected result.
-#   scripts/hostile-inputs.sh [PROGRAM]     (`make hostile` builds and runs it)
+#   scripts/hostile-inputs.sh [--short] [PROGRAM]  (`make hostile` builds and runs it)
 # The files live in build/hostile/ and are deleted afterwards; a case whose
 # files do not fit on the disk is skipped with a line that says so.
+# --short leaves out the cases of a gigabyte and more, which take most of the
+# time, and works in a folder of its own; `make test` runs this form. A case
+# skipped for want of room then gives the exit status 77, a skip.
 set -u
 # shellcheck disable=SC2016  # the "$" that begins every sentence is no expansion
 export LC_ALL=C
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+short=
+[ "${1:-}" = --short ] && { short=1; shift; }
 program=$(realpath "${1:-$root/build/linux/src/cli/vantrel-cli}")
 [ -x "$program" ] || { echo "hostile-inputs: no program at $program" >&2; exit 2; }
-work=$root/build/hostile
-rm -rf "$work"
-mkdir -p "$work"
+if [ -n "$short" ]; then
+  mkdir -p "$root/build"
+  work=$(mktemp -d "$root/build/hostile-short.XXXXXX")
+else
+  work=$root/build/hostile
+  rm -rf "$work"
+  mkdir -p "$work"
+fi
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 
@@ -37,8 +47,13 @@ verdict() { # CASE CHECKED
   problems=
   rm -rf "${work:?}"/*
 }
+skipped=0
 skip() { # CASE REASON
   printf '%-30s %-4s %8s   %7s      %s\n' "$1" SKIP - - "$2"
+  skipped=$((skipped + 1))
+}
+left_out() { # CASE
+  printf '%-30s %-4s %8s   %7s      %s\n' "$1" - - - "left to the full run (without --short)"
 }
 # Whether MiB more fit on the disk, with room to spare.
 fits() { [ "$(df --output=avail -m "$work" | tail -n 1)" -gt $(($1 + 512)) ]; }
@@ -77,7 +92,9 @@ printf '%-30s %-4s %8s   %7s      %s\n' case result seconds "peak" "checked"
 
 # Over 4 GiB, sparse: a sentence at 3 GiB and four at the end. 32-bit sizes or
 # counts would break the percentage or the reading.
-if fits 16; then
+if [ -n "$short" ]; then
+  left_out "4.5 GiB sparse file"
+elif fits 16; then
   printf '%s\r\n' "$GGA" | dd of=big.nmea bs=1 seek=$((3 << 30)) conv=notrunc status=none
   truncate -s $((4608 << 20)) big.nmea
   sentences 4 >>big.nmea
@@ -100,7 +117,9 @@ else
 fi
 
 # A line of 1 GiB: the candidate stays bounded, the lines after it are cleaned.
-if fits 2200; then
+if [ -n "$short" ]; then
+  left_out "1 GiB lines"
+elif fits 2200; then
   { printf '$GPGGA,'; head -c 1G /dev/zero | tr '\0' 'A'; } >line.nmea
   run 300 line.nmea
   [ "$status" -eq 1 ] && report_has "* There is no effective data."
@@ -249,4 +268,5 @@ expect "not converted within 40 MB of address space (exit status $status)"
 verdict "a small file in 40 MB" "converted within ulimit -v 40000"
 
 [ "$failures" -eq 0 ] && echo "every case passed" || echo "$failures case(s) failed"
+[ "$failures" -eq 0 ] && [ -n "$short" ] && [ "$skipped" -gt 0 ] && exit 77
 exit $((failures > 0))

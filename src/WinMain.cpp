@@ -8,10 +8,12 @@
 #include "Application.h"
 #include "Percentage.h"
 #include "Report.h"
+#include "RunningMark.h"
 #include "UserLocale.h"
 #include "main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  MarkRunning();
   Application.SetTitle(L"Vantrel");
   DecimalSeparator = UserDecimalSeparator();
   try {

@@ -9,16 +9,15 @@
 #include "Application.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "Percentage.h"
 #include "Report.h"
+#include "UserLocale.h"
 
 TFormMain* FormMain = nullptr;
 bool FirstActivation = true;
 std::wstring FileList;
 
 namespace {
-
-// Ties the open dialog's window to the form whose procedure stands in front of its own.
-constexpr wchar_t OpenDialogOwnerProperty[] = L"Vantrel.OpenDialogOwner";
 
 // The folder part of a path, up to and including its last "\" or ":".
 std::wstring ExtractFilePath(const std::wstring& path) {
@@ -32,12 +31,27 @@ void DropFinalSeparator(std::wstring& list) {
 }
 
 std::vector<std::wstring> CommandLineArguments() {
-  int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (arguments == nullptr) return {};
-  std::vector<std::wstring> result(arguments + (count > 0 ? 1 : 0), arguments + count);
-  LocalFree(arguments);
-  return result;
+  std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
+}
+
+// The full path of a name against the current folder as it is now, so that the
+// name means the same file whatever the folder later becomes.
+std::wstring FullPath(const std::wstring& name) {
+  std::wstring path(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  if (path.empty()) return name;
+  path.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr));
+  return path;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// As the batch trims: the characters of codes 0 to 32 at both ends.
+std::wstring_view Trim(std::wstring_view text) {
+  while (!text.empty() && text.front() <= L' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() <= L' ') text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
@@ -65,6 +79,8 @@ TFormMain::TFormMain()
   ButtonExit.OnClick = [this] { ButtonExitClick(); };
   Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
   SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
+  SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& message) { WMQueryEndSession(message); });
+  SetMessageHandler(WM_SETTINGCHANGE, [this](TMessage& message) { WMSettingChange(message); });
   SettingsWindow = this;
   FinishCreation();
 }
@@ -84,7 +100,7 @@ void TFormMain::FormActivate() {
   if (!FirstActivation) return;
   FirstActivation = false;
   ReadCommandLine();
-  DragAcceptFiles(Handle(), TRUE);
+  AcceptDroppedFiles();
 }
 
 void TFormMain::ReadCommandLine() {
@@ -98,7 +114,7 @@ void TFormMain::ReadCommandLine() {
   try {
     for (const std::wstring& argument : arguments)
       if (IsSettingsFile(argument)) {
-        IniFileName = WritableIniFileName(argument);
+        IniFileName = WritableIniFileName(FullPath(argument));
         LoadOptions();
         loaded = true;
       }
@@ -124,7 +140,8 @@ void TFormMain::WMDropFiles(TMessage& message) {
   // The drop is finished in every case, also when a settings file fails.
   const std::unique_ptr<std::remove_pointer_t<HDROP>, decltype(&DragFinish)> finisher(drop, DragFinish);
   message.Result = 0;
-  if (RefusedDuringBatch()) return;
+  // Files are taken only once the command line has been read.
+  if (FirstActivation || RefusedDuringBatch()) return;
 
   FileList.clear();
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -136,7 +153,7 @@ void TFormMain::WMDropFiles(TMessage& message) {
     path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
     if (IsSettingsFile(path)) {
       SaveOptions();
-      IniFileName = WritableIniFileName(path);
+      IniFileName = WritableIniFileName(FullPath(path));
       LoadOptions();
     } else {
       FileList += path + L';';
@@ -191,9 +208,17 @@ void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
   if (message.wParam == VK_ESCAPE) AbortRequested = true;
 }
 
+void TFormMain::WMQueryEndSession(TMessage&) {
+  // The close query has saved the settings; a running batch stops as by Esc,
+  // its file without output, and the session may end.
+  if (IsBatchRunning()) AbortRequested = true;
+}
+
+void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSeparator(); }
+
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
-  ConvertFiles(FUserInterface, fileList);
+  ConvertFiles(FUserInterface, UnquotedFileList(fileList));
 }
 
 bool TFormMain::RefusedDuringBatch() const {
@@ -206,16 +231,8 @@ bool TFormMain::RefusedDuringBatch() const {
 void TFormMain::OpenDialog1Show() {
   FOpenDialog1hWnd = OpenDialog1.OldStyleDialog() ? OpenDialog1.Handle() : GetParent(OpenDialog1.Handle());
   FOpenDialog1MoveFlag = 3;
-  FNewOpenDialog1WndProc = OpenDialog1WndProcEntry;
-  SetPropW(FOpenDialog1hWnd, OpenDialogOwnerProperty, this);
-  FOldOpenDialog1WndProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC));
-  SetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FNewOpenDialog1WndProc));
-}
-
-LRESULT CALLBACK TFormMain::OpenDialog1WndProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* form = static_cast<TFormMain*>(GetPropW(hwnd, OpenDialogOwnerProperty));
-  return Application.HandleMessage(msg, wParam, lParam,
-                                   [form](TMessage& message) { form->OpenDialog1WndProc(message); });
+  FNewOpenDialog1WndProc = std::make_unique<TWindowBinding>(
+      FOpenDialog1hWnd, [this](TMessage& message) { OpenDialog1WndProc(message); });
 }
 
 void TFormMain::OpenDialog1WndProc(TMessage& message) {
@@ -241,16 +258,12 @@ void TFormMain::OpenDialog1WndProc(TMessage& message) {
     position.x = x;
     position.y = y;
   }
-  message.Result = CallWindowProcW(FOldOpenDialog1WndProc, FOpenDialog1hWnd, message.Msg, message.WParam,
-                                   message.LParam);
+  FNewOpenDialog1WndProc->CallDefault(message);
 }
 
 void TFormMain::OpenDialog1Close() {
-  SetWindowLongPtrW(FOpenDialog1hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldOpenDialog1WndProc));
-  RemovePropW(FOpenDialog1hWnd, OpenDialogOwnerProperty);
+  FNewOpenDialog1WndProc.reset();
   FOpenDialog1hWnd = nullptr;
-  FNewOpenDialog1WndProc = nullptr;
-  FOldOpenDialog1WndProc = nullptr;
 }
 
 std::wstring VersionText(std::uint32_t fileVersionMS) {
@@ -272,6 +285,36 @@ std::wstring GetVersionText() {
       length >= sizeof(VS_FIXEDFILEINFO))
     fileVersionMS = fixed->dwFileVersionMS;
   return VersionText(fileVersionMS);
+}
+
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
+  std::vector<std::wstring> arguments;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
+    if (at == commandLine.size()) return arguments;
+    std::wstring argument;
+    for (bool quoted = false; at < commandLine.size() && (quoted || !IsBlank(commandLine[at])); ++at) {
+      if (commandLine[at] == L'"')
+        quoted = !quoted;
+      else
+        argument += commandLine[at];
+    }
+    arguments.push_back(std::move(argument));
+  }
+}
+
+std::wstring UnquotedFileList(std::wstring_view fileList) {
+  std::wstring result;
+  for (;;) {
+    const std::size_t separator = fileList.find(L';');
+    std::wstring_view entry = Trim(fileList.substr(0, separator));
+    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') entry = entry.substr(1, entry.size() - 2);
+    result += entry;
+    if (separator == std::wstring_view::npos) return result;
+    result += L';';
+    fileList.remove_prefix(separator + 1);
+  }
 }
 
 bool IsSettingsFile(const std::wstring& name) {

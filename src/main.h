@@ -4,7 +4,10 @@
 // dropped files and the Browse dialog; and the centring of that dialog.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Button.h"
 #include "Form.h"
@@ -13,6 +16,7 @@
 #include "Message.h"
 #include "OpenDialog.h"
 #include "StatusBar.h"
+#include "WindowBinding.h"
 #include "WindowUserInterface.h"
 #include "option.h"
 
@@ -29,11 +33,12 @@ public:
   TOpenDialog OpenDialog1;
   TLabel LabelReport;
 
-  // What the settings reach of this window.
+  // What the settings reach of this window. Minimized or maximized, its
+  // position is the one a restore gives it.
   HWND Handle() const override { return TForm::Handle(); }
-  int Top() const override { return TForm::Top(); }
+  int Top() const override { return RestoredRect().top; }
   void SetTop(int top) override { TForm::SetTop(top); }
-  int Left() const override { return TForm::Left(); }
+  int Left() const override { return RestoredRect().left; }
   void SetLeft(int left) override { TForm::SetLeft(left); }
   int Width() const override { return TForm::Width(); }
   int Height() const override { return TForm::Height(); }
@@ -55,17 +60,19 @@ private:
   void OpenDialog1Close();
   void ApplicationEvents1ShortCut(const MSG& message, bool& handled);
   void WMDropFiles(TMessage& message);
+  void WMQueryEndSession(TMessage& message);
+  void WMSettingChange(TMessage& message);
 
   void ReadCommandLine();
   void OpenDialog1WndProc(TMessage& message);
-  static LRESULT CALLBACK OpenDialog1WndProcEntry(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // Hands a file list to the batch, unless one runs: then only a beep.
   void ConvertFileList(const std::wstring& fileList);
   bool RefusedDuringBatch() const;
 
   HWND FOpenDialog1hWnd = nullptr;
-  WNDPROC FNewOpenDialog1WndProc = nullptr;
-  WNDPROC FOldOpenDialog1WndProc = nullptr;
+  // Stands in front of the dialog window's own procedure, which it calls for
+  // every message, while the dialog is open.
+  std::unique_ptr<TWindowBinding> FNewOpenDialog1WndProc;
   std::uint8_t FOpenDialog1MoveFlag = 0;
 
   TWindowUserInterface FUserInterface;
@@ -86,3 +93,13 @@ std::wstring VersionText(std::uint32_t fileVersionMS);
 
 // A name whose extension is ".ini" in any letter case.
 bool IsSettingsFile(const std::wstring& name);
+
+// The arguments of a command line, the program's own path first: blanks and
+// tabs separate them, double quotes group and are removed, and a backslash is
+// an ordinary character ("D:\in\" stays D:\in\).
+std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+
+// The file list with each entry trimmed as the batch trims it and freed of
+// one pair of double quotes around it, as "Copy as path" gives a name; no
+// Windows file name holds a double quote.
+std::wstring UnquotedFileList(std::wstring_view fileList);

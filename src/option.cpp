@@ -281,14 +281,6 @@ std::optional<int> IntegerFromText(std::wstring_view text) {
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-RECT GetWorkArea(HWND form) {
-  MONITORINFOEXW information{};
-  static_assert(sizeof information == 104);
-  information.cbSize = sizeof information;
-  GetMonitorInfoW(MonitorFromWindow(form, MONITOR_DEFAULTTONEAREST), &information);
-  return information.rcWork;
-}
-
 void FitFormPosition(TSettingsWindow& form, int& top, int& left) {
   RECT work;
   if (top == NoPosition || left == NoPosition) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "WorkArea.h"
+
 // What the settings reach of the main window: its handle, the position
 // (screen pixels) and size of its outer frame, and the open dialog's initial
 // folder. The main window plugs itself into SettingsWindow before any load.
@@ -65,9 +67,6 @@ constexpr int NoPosition = 2147483647;
 // blanks, a sign, then decimal digits or hexadecimal ones after "$", "0x",
 // "0X", "x" or "X". Anything else, or a value beyond 32 bits signed, is none.
 std::optional<int> IntegerFromText(std::wstring_view text);
-
-// The work area of the monitor that holds the window, or of the nearest one.
-RECT GetWorkArea(HWND form);
 
 // Replaces top and left by the position where the window comes up inside a
 // work area; moves the window there first unless it centres it.

@@ -10,6 +10,7 @@
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
+#include "RunningMark.h"
 #include "UserLocale.h"
 
 #ifdef _WIN32
@@ -85,6 +86,7 @@ bool ParseCommandLine(const std::vector<NativeString>& arguments, TCommandLine& 
 }
 
 int Run(const std::vector<NativeString>& arguments) {
+  MarkRunning();
   TCommandLine commandLine;
   if (!ParseCommandLine(arguments, commandLine)) {
     std::fputs(UsageText, stderr);

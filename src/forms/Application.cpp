@@ -65,7 +65,7 @@ void TApplication::ProcessMessage(MSG& message) {
     if (handled)
       return;
   }
-  if (TForm::HandleTabKey(message))
+  if (TForm::HandleDialogKey(message))
     return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
@@ -112,7 +112,7 @@ void TApplication::RestoreCursor() {
 }
 
 HWND TApplication::DialogOwner() const {
-  if (HWND active = GetActiveWindow())
+  if (HWND active = GetActiveWindow(); active && IsWindowVisible(active))
     return active;
-  return FMainForm ? FMainForm->Handle() : nullptr;
+  return FMainForm && FMainForm->Visible() ? FMainForm->Handle() : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Message.h"
 
@@ -70,7 +71,8 @@ public:
   void RestoreCursor();
   bool BusyCursor() const { return FBusyCursor; }
 
-  // The window that owns the program's dialogs: the active one, else the main form.
+  // The window that owns the program's dialogs: the active one, else the main
+  // form, but never a hidden window, which the closing box would activate.
   HWND DialogOwner() const;
 
 private:
@@ -79,6 +81,7 @@ private:
 
   std::wstring FTitle;
   TForm* FMainForm = nullptr;
+  std::vector<TForm*> FForms;
   bool FTerminated = false;
   bool FBusyCursor = false;
   TMessageBoxFunction FMessageBox = MessageBoxW;

@@ -1,33 +1,37 @@
 #include "Control.h"
 
-#include <commctrl.h>
-
 #include "Application.h"
 #include "Exception.h"
 #include "Form.h"
 
+namespace {
+
+HWND CreateControlWindow(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
+                         const TControlArgs& args, int id) {
+  const HWND handle = CreateWindowExW(exStyle, className, args.Caption.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                      args.Left, args.Top, args.Width, args.Height, parent.Handle(),
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                      GetModuleHandleW(nullptr), nullptr);
+  if (!handle)
+    throw Exception(L"Cannot create the control " + args.Caption);
+  return handle;
+}
+
+}  // namespace
+
 TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
                    const TControlArgs& args)
     : FParent(parent),
-      FHandle(CreateWindowExW(exStyle, className, args.Caption.c_str(), WS_CHILD | WS_VISIBLE | style,
-                              args.Left, args.Top, args.Width, args.Height, parent.Handle(),
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(parent.FNextControlId++)),
-                              GetModuleHandleW(nullptr), nullptr)),
       FTabOrder(args.TabOrder),
-      FCursor(args.Cursor) {
-  if (!FHandle)
-    throw Exception(L"Cannot create the control " + args.Caption);
-  SetWindowSubclass(FHandle, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
-  SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
+      FCursor(args.Cursor),
+      FBinding(CreateControlWindow(parent, className, style, exStyle, args, parent.FNextControlId++),
+               [this](TMessage& message) { Dispatch(message); }) {
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
   parent.AddControl(*this);
 }
 
 TControl::~TControl() {
   FParent.RemoveControl(*this);
-  if (FHandle) {
-    RemoveWindowSubclass(FHandle, SubclassProc, 0);
-    DestroyWindow(FHandle);
-  }
 }
 
 int TControl::Width() const {
@@ -41,12 +45,12 @@ int TControl::Height() const {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 RECT TControl::Rect() const {
   RECT rect{};
-  GetWindowRect(FHandle, &rect);
+  GetWindowRect(Handle(), &rect);
   MapWindowPoints(HWND_DESKTOP, FParent.Handle(), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
 }
@@ -61,25 +65,7 @@ bool TControl::HandleMessage(TMessage& message) {
   return false;
 }
 
-LRESULT TControl::DefaultHandler(const TMessage& message) const {
-  return DefSubclassProc(FHandle, message.Msg, message.WParam, message.LParam);
-}
-
-LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR data) {
-  auto& control = *reinterpret_cast<TControl*>(data);
-  if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProc, 0);
-    control.FHandle = nullptr;
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
-  }
-  TMessage message{msg, wParam, lParam, 0};
-  try {
-    if (control.HandleMessage(message))
-      return message.Result;
-  } catch (...) {
-    Application.HandleException();
-    return 0;
-  }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+void TControl::Dispatch(TMessage& message) {
+  if (!HandleMessage(message))
+    FBinding.CallDefault(message);
 }

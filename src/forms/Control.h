@@ -1,12 +1,15 @@
 #pragma once
-// The base of the controls: one child window of a form, subclassed so that
-// its wrapper sees the window's messages and its parent's notifications.
+// The base of the controls: one child window of a form, bound to its wrapper,
+// which sees the window's messages and its parent's notifications. The
+// window goes with its form's window: a wrapper that ends unbinds it, so no
+// wrapper code runs while a form and its controls are being destroyed.
 
 #include <windows.h>
 
 #include <string>
 
 #include "Message.h"
+#include "WindowBinding.h"
 
 class TForm;
 
@@ -30,7 +33,7 @@ public:
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
 
-  HWND Handle() const { return FHandle; }
+  HWND Handle() const { return FBinding.Handle(); }
 
   int Left() const { return Rect().left; }
   int Top() const { return Rect().top; }
@@ -50,8 +53,8 @@ protected:
   // Sees each message before the control does; returns true when it set the
   // result and the control must not see the message.
   virtual bool HandleMessage(TMessage& message);
-  // The control's own handling of a message.
-  LRESULT DefaultHandler(const TMessage& message) const;
+  // The control's own handling of a message; sets its result.
+  void DefaultHandler(TMessage& message) const { FBinding.CallDefault(message); }
   // A WM_COMMAND notification code the control sent its parent.
   virtual void Notified(WORD) {}
   // The parent's client area changed size.
@@ -59,12 +62,11 @@ protected:
 
 private:
   friend class TForm;
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR data);
+  void Dispatch(TMessage& message);
   RECT Rect() const;
 
   TForm& FParent;
-  HWND FHandle;
   int FTabOrder;
   const wchar_t* FCursor;
+  TWindowBinding FBinding;
 };

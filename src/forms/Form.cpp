@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -8,20 +9,19 @@
 #include "Control.h"
 #include "Exception.h"
 #include "WindowText.h"
+#include "WorkArea.h"
 
 namespace {
 
+// The children are left out of the form's painting: no flicker while resized.
 DWORD FormStyle(TBorderStyle border) {
   if (border == TBorderStyle::Single)
-    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-  return WS_OVERLAPPEDWINDOW;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+  return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
 
-RECT WorkAreaOf(HWND hwnd) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
-  return info.rcWork;
+bool IsPushButton(HWND hwnd) {
+  return SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
 }  // namespace
@@ -53,17 +53,21 @@ TForm::TForm(const TFormArgs& args) : FFont(L"Tahoma", 11, args.Charset) {
   CreateWindowExW(0, MAKEINTATOM(FormClass()), args.Caption.c_str(), style, CW_USEDEFAULT,
                   CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                   mainForm ? mainForm->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!FHandle)
+  if (!Handle())
     throw Exception(L"Cannot create the window " + args.Caption);
   if (!mainForm)
     Application.FMainForm = this;
+  Application.FForms.push_back(this);
 }
 
 TForm::~TForm() {
+  std::erase(Application.FForms, this);
   if (Application.FMainForm == this)
     Application.FMainForm = nullptr;
-  if (FHandle)
-    DestroyWindow(FHandle);
+  const HWND handle = Handle();
+  FBinding.reset();
+  if (handle)
+    DestroyWindow(handle);
 }
 
 void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
@@ -76,34 +80,35 @@ void TForm::FinishCreation() {
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The form binds its window at once; messages before WM_NCCREATE (the
+  // first WM_GETMINMAXINFO) find no form.
   if (msg == WM_NCCREATE) {
-    auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    created->FHandle = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    try {
+      form->FBinding = std::make_unique<TWindowBinding>(hwnd, [form](TMessage& message) { form->Dispatch(message); });
+    } catch (...) {
+      return FALSE;
+    }
   }
-  // Messages before WM_NCCREATE (the first WM_GETMINMAXINFO) find no form.
-  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!form)
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    form->FHandle = nullptr;
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  return Application.HandleMessage(msg, wParam, lParam, [form](TMessage& message) { form->Dispatch(message); });
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 TForm* TForm::FromHandle(HWND hwnd) {
-  if (!hwnd || GetClassLongPtrW(hwnd, GCW_ATOM) != FormClass())
+  if (!hwnd)
     return nullptr;
-  return reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  for (TForm* form : Application.FForms)
+    if (form->Handle() == hwnd)
+      return form;
+  return nullptr;
 }
 
 void TForm::Dispatch(TMessage& message) {
-  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end()) {
+  HandleOwnMessage(message);
+  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end())
     handler->second(message);
-    return;
-  }
+}
+
+void TForm::HandleOwnMessage(TMessage& message) {
   switch (message.Msg) {
   case WM_ACTIVATE:
     Activated(message);
@@ -111,8 +116,18 @@ void TForm::Dispatch(TMessage& message) {
   case WM_CLOSE:
     CloseQueried();
     return;
+  case WM_QUERYENDSESSION:
+    // The session ends as the form closes; the answer is the close query's.
+    message.Result = QueryClose();
+    return;
   case WM_SIZE:
     Resized(message);
+    return;
+  case WM_WINDOWPOSCHANGED:
+    FBinding->CallDefault(message);
+    if ((reinterpret_cast<const WINDOWPOS*>(message.LParam)->flags & SWP_SHOWWINDOW) && FActivationPending &&
+        GetActiveWindow() == Handle())
+      RaiseActivation();
     return;
   case WM_GETMINMAXINFO:
     LimitSize(*reinterpret_cast<MINMAXINFO*>(message.LParam));
@@ -126,29 +141,45 @@ void TForm::Dispatch(TMessage& message) {
       return;
     break;
   }
-  message.Result = DefWindowProcW(FHandle, message.Msg, message.WParam, message.LParam);
+  FBinding->CallDefault(message);
 }
 
 void TForm::Activated(TMessage& message) {
   if (LOWORD(message.WParam) == WA_INACTIVE) {
+    FActivationPending = false;
     HWND focus = GetFocus();
-    if (focus && IsChild(FHandle, focus))
+    if (focus && IsChild(Handle(), focus))
       FFocusedControl = focus;
     return;
   }
+  // A hidden form waits until it is shown: its handlers may need what is
+  // created after it.
+  if (!Visible()) {
+    FActivationPending = true;
+    return;
+  }
+  RaiseActivation();
+}
+
+void TForm::RaiseActivation() {
+  FActivationPending = false;
   // Back to the control that had the focus, at first to the first in Tab order.
-  HWND focus = FFocusedControl && IsChild(FHandle, FFocusedControl)
+  HWND focus = FFocusedControl && IsChild(Handle(), FFocusedControl)
                    ? FFocusedControl
-                   : GetNextDlgTabItem(FHandle, nullptr, FALSE);
-  SetFocus(focus ? focus : FHandle);
+                   : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  SetFocus(focus ? focus : Handle());
   Application.RaiseEvent(OnActivate);
 }
 
-void TForm::CloseQueried() {
+bool TForm::QueryClose() {
   bool canClose = true;
   if (OnCloseQuery)
     OnCloseQuery(canClose);
-  if (!canClose)
+  return canClose;
+}
+
+void TForm::CloseQueried() {
+  if (!QueryClose())
     return;
   // The main form stays on the screen until the handler that runs (perhaps
   // a batch that yields) has returned to the message loop.
@@ -202,20 +233,47 @@ bool TForm::SetCursorOver(TMessage& message) const {
   return true;
 }
 
-bool TForm::HandleTabKey(const MSG& message) {
-  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0 ||
-      GetKeyState(VK_MENU) < 0)
+bool TForm::HandleDialogKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
     return false;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
   TForm* form = FromHandle(root);
   if (!form || root == message.hwnd)
     return false;
-  form->SelectNextControl(message.hwnd, GetKeyState(VK_SHIFT) < 0);
-  return true;
+  switch (message.wParam) {
+  case VK_TAB:
+    form->SelectNextControl(message.hwnd, GetKeyState(VK_SHIFT) < 0);
+    return true;
+  case VK_RETURN:
+    // Enter in an edit box stays the box's (its key-press event sees it).
+    if (!IsPushButton(message.hwnd))
+      return false;
+    SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+    return true;
+  case VK_LEFT:
+  case VK_UP:
+  case VK_RIGHT:
+  case VK_DOWN:
+    if (!IsPushButton(message.hwnd))
+      return false;
+    form->SelectNextButton(message.hwnd, message.wParam == VK_LEFT || message.wParam == VK_UP);
+    return true;
+  }
+  return false;
+}
+
+void TForm::SelectNextButton(HWND from, bool previous) const {
+  for (HWND next = GetNextDlgTabItem(Handle(), from, previous); next && next != from;
+       next = GetNextDlgTabItem(Handle(), next, previous)) {
+    if (IsPushButton(next)) {
+      SetFocus(next);
+      return;
+    }
+  }
 }
 
 void TForm::SelectNextControl(HWND from, bool previous) const {
-  HWND next = GetNextDlgTabItem(FHandle, from, previous);
+  HWND next = GetNextDlgTabItem(Handle(), from, previous);
   if (!next)
     return;
   SetFocus(next);
@@ -246,16 +304,16 @@ void TForm::RemoveControl(TControl& control) {
 }
 
 std::wstring TForm::Text() const {
-  return WindowText(FHandle);
+  return WindowText(Handle());
 }
 
 void TForm::SetText(const std::wstring& text) {
-  SetWindowTextW(FHandle, text.c_str());
+  SetWindowTextW(Handle(), text.c_str());
 }
 
 RECT TForm::Rect() const {
   RECT rect{};
-  GetWindowRect(FHandle, &rect);
+  GetWindowRect(Handle(), &rect);
   return rect;
 }
 
@@ -270,11 +328,11 @@ int TForm::Height() const {
 }
 
 void TForm::MoveTo(int left, int top) {
-  SetWindowPos(FHandle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Resize(int width, int height) {
-  SetWindowPos(FHandle, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetLeft(int left) { MoveTo(left, Top()); }
@@ -284,48 +342,72 @@ void TForm::SetHeight(int height) { Resize(Width(), height); }
 
 int TForm::ClientWidth() const {
   RECT rect{};
-  GetClientRect(FHandle, &rect);
+  GetClientRect(Handle(), &rect);
   return rect.right;
 }
 
 int TForm::ClientHeight() const {
   RECT rect{};
-  GetClientRect(FHandle, &rect);
+  GetClientRect(Handle(), &rect);
   return rect.bottom;
 }
 
 void TForm::Show() {
-  ShowWindow(FHandle, SW_SHOW);
+  ShowWindow(Handle(), SW_SHOW);
 }
 
 void TForm::Hide() {
-  ShowWindow(FHandle, SW_HIDE);
+  ShowWindow(Handle(), SW_HIDE);
 }
 
 void TForm::Close() {
-  SendMessageW(FHandle, WM_CLOSE, 0, 0);
+  SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
 bool TForm::Visible() const {
-  return IsWindowVisible(FHandle);
+  return IsWindowVisible(Handle());
 }
 
 void TForm::BringToFront() {
-  ShowWindow(FHandle, IsIconic(FHandle) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(FHandle);
-  BringWindowToTop(FHandle);
+  ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(Handle());
+  BringWindowToTop(Handle());
 }
 
 void TForm::CentreInWorkArea() {
-  const RECT work = WorkAreaOf(FHandle);
+  const RECT work = GetWorkArea(Handle());
   const int left = work.left + (work.right - work.left - Width()) / 2;
   const int top = work.top + (work.bottom - work.top - Height()) / 2;
   MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
 }
 
 void TForm::CentreOver(const TForm& other) {
-  const RECT work = WorkAreaOf(other.Handle());
-  const int left = other.Left() + (other.Width() - Width()) / 2;
-  const int top = other.Top() + (other.Height() - Height()) / 2;
+  const RECT work = GetWorkArea(other.Handle());
+  int left = other.Left() + (other.Width() - Width()) / 2;
+  int top = other.Top() + (other.Height() - Height()) / 2;
+  left = std::min<int>(left, work.right - Width());
+  top = std::min<int>(top, work.bottom - Height());
   MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
+}
+
+void TForm::AcceptDroppedFiles() {
+  DragAcceptFiles(Handle(), TRUE);
+  // Windows keeps these messages from a less privileged program away from an
+  // elevated one; 0x0049 (WM_COPYGLOBALDATA) carries the dropped names.
+  for (const UINT msg : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, UINT{0x0049}})
+    ChangeWindowMessageFilterEx(Handle(), msg, MSGFLT_ALLOW, nullptr);
+}
+
+RECT TForm::RestoredRect() const {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!(IsIconic(Handle()) || IsZoomed(Handle())) || !GetWindowPlacement(Handle(), &placement))
+    return Rect();
+  // In workspace coordinates, which start at the monitor's work area.
+  RECT rect = placement.rcNormalPosition;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor))
+    OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+  return rect;
 }

@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Font.h"
 #include "Message.h"
+#include "WindowBinding.h"
 
 class TControl;
 
@@ -40,18 +42,25 @@ public:
   // Creates the window hidden. The first form created becomes the main form;
   // the others are owned by it, so only the main form has a task-bar button.
   explicit TForm(const TFormArgs& args);
+  // Unbinds the window before destroying it, so no handler of the form or of
+  // its controls runs while they are being destroyed.
   virtual ~TForm();
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
-  HWND Handle() const { return FHandle; }
+  HWND Handle() const { return FBinding ? FBinding->Handle() : nullptr; }
   HFONT Font() const { return FFont.Handle(); }
 
   std::function<void()> OnCreate;
+  // Raised when the visible form becomes active. A hidden form raises it only
+  // once it is shown (Windows activates the owner of a closing box, hidden or not).
   std::function<void()> OnActivate;
+  // Raised by the close box, Close and the end of the Windows session.
   std::function<void(bool& canClose)> OnCloseQuery;
   std::function<void()> OnResize;
-  // Takes over one window message; the handler sets the message's result.
+  // Adds a handler of one window message: it runs after the form's own
+  // handling (for a message the form leaves alone, the system's), whose
+  // result it may change.
   void SetMessageHandler(UINT msg, std::function<void(TMessage& message)> handler);
 
   // Raises OnCreate, then OnResize for the first layout; the derived form
@@ -72,6 +81,9 @@ public:
   void SetHeight(int height);
   int ClientWidth() const;
   int ClientHeight() const;
+  // The outer frame of the form neither minimized nor maximized, in screen
+  // coordinates: where a restore puts it.
+  RECT RestoredRect() const;
 
   const TSizeConstraints& Constraints() const { return FConstraints; }
   void SetConstraints(const TSizeConstraints& constraints) { FConstraints = constraints; }
@@ -86,9 +98,14 @@ public:
 
   // Centres the form in the work area of its monitor.
   void CentreInWorkArea();
-  // Centres the form over `other`, starting no further left or up than the
-  // work area of other's monitor.
+  // Centres the form over `other`, inside the work area of other's monitor:
+  // right and bottom edges first, then left and top, so that a form larger
+  // than the work area keeps its caption reachable.
   void CentreOver(const TForm& other);
+
+  // Lets the form receive dropped files, also when it runs elevated and the
+  // files come from a less privileged program.
+  void AcceptDroppedFiles();
 
 private:
   friend class TApplication;
@@ -97,17 +114,22 @@ private:
   static ATOM FormClass();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static TForm* FromHandle(HWND hwnd);
-  // Tab and Shift+Tab move between the controls of a form.
-  static bool HandleTabKey(const MSG& message);
+  // The keys of a dialog: Tab and Shift+Tab move between the controls, the
+  // arrow keys between the push buttons, Enter clicks the focused push button.
+  static bool HandleDialogKey(const MSG& message);
 
   void Dispatch(TMessage& message);
+  void HandleOwnMessage(TMessage& message);
   void Activated(TMessage& message);
+  void RaiseActivation();
+  bool QueryClose();
   void CloseQueried();
   void Resized(TMessage& message);
   void LimitSize(MINMAXINFO& info) const;
   bool Commanded(TMessage& message);
   bool SetCursorOver(TMessage& message) const;
   void SelectNextControl(HWND from, bool previous) const;
+  void SelectNextButton(HWND from, bool previous) const;
   void MoveTo(int left, int top);
   void Resize(int width, int height);
   RECT Rect() const;
@@ -115,11 +137,12 @@ private:
   void AddControl(TControl& control);
   void RemoveControl(TControl& control);
 
-  HWND FHandle = nullptr;
+  std::unique_ptr<TWindowBinding> FBinding;
   TFont FFont;
   TSizeConstraints FConstraints;
   std::vector<TControl*> FControls;
   std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
   HWND FFocusedControl = nullptr;
+  bool FActivationPending = false;
   int FNextControlId = 100;
 };

@@ -26,7 +26,10 @@ TControlArgs EditArgs(TControlArgs args) {
 TLabeledEdit::TLabeledEdit(TForm& parent, const TControlArgs& args)
     : TControl(parent, L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                EditArgs(args)),
-      FEditLabel(parent, LabelArgs(args)) {}
+      FEditLabel(parent, LabelArgs(args)) {
+  // A long pasted or dropped list is never cut at the box's default limit.
+  SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
+}
 
 std::wstring TLabeledEdit::Text() const {
   return WindowText(Handle());
@@ -49,7 +52,7 @@ bool TLabeledEdit::HandleMessage(TMessage& message) {
     if (key == 0)
       return true;
     message.WParam = key;
-    message.Result = DefaultHandler(message);
+    DefaultHandler(message);
     return true;
   }
   return TControl::HandleMessage(message);

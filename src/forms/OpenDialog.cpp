@@ -1,6 +1,5 @@
 #include "OpenDialog.h"
 
-#include <commctrl.h>
 #include <cderr.h>
 #include <commdlg.h>
 
@@ -14,6 +13,28 @@ namespace {
 // Far more than any selection needs; a selection that still does not fit is
 // refused with an error, never cut short.
 constexpr DWORD FileNameBufferLength = 1 << 17;
+
+std::wstring CurrentFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+// Puts the current folder back however the dialog ends (the option that asks
+// the dialog itself to do so does nothing for an open dialog).
+class TCurrentFolderKeeper {
+public:
+  TCurrentFolderKeeper() : FFolder(CurrentFolder()) {}
+  ~TCurrentFolderKeeper() {
+    if (!FFolder.empty())
+      SetCurrentDirectoryW(FFolder.c_str());
+  }
+  TCurrentFolderKeeper(const TCurrentFolderKeeper&) = delete;
+  TCurrentFolderKeeper& operator=(const TCurrentFolderKeeper&) = delete;
+
+private:
+  std::wstring FFolder;
+};
 
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
   std::wstring path = folder;
@@ -67,8 +88,13 @@ bool TOpenDialog::Execute() {
   dialog.lCustData = reinterpret_cast<LPARAM>(this);
   dialog.lpfnHook = HookProc;
 
-  const BOOL chosen = GetOpenFileNameW(&dialog);
+  BOOL chosen = FALSE;
+  {
+    const TCurrentFolderKeeper keeper;
+    chosen = GetOpenFileNameW(&dialog);
+  }
   FHandle = nullptr;
+  FHookBinding.reset();
   if (!chosen) {
     if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
       throw Exception(L"The names of the selected files are too long, select fewer files");
@@ -84,21 +110,20 @@ UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
     return FALSE;
   auto& dialog = *reinterpret_cast<TOpenDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
   dialog.FHandle = hwnd;
-  // The hook cannot tell its dialog later; the subclass carries it along.
-  SetWindowSubclass(hwnd, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(&dialog));
+  try {
+    dialog.FHookBinding = std::make_unique<TWindowBinding>(hwnd, [&dialog](TMessage& message) { dialog.HookMessage(message); });
+  } catch (...) {
+    Application.HandleException();
+  }
   Application.RaiseEvent(dialog.OnShow);
   // The old-style dialog sets its focus only when its hook returns TRUE.
   return dialog.FOldStyleDialog;
 }
 
-LRESULT CALLBACK TOpenDialog::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR, DWORD_PTR data) {
-  auto& dialog = *reinterpret_cast<TOpenDialog*>(data);
-  if (msg == WM_DESTROY) {
-    Application.RaiseEvent(dialog.OnClose);
-    dialog.FHandle = nullptr;
-  } else if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProc, 0);
+void TOpenDialog::HookMessage(TMessage& message) {
+  if (message.Msg == WM_DESTROY) {
+    Application.RaiseEvent(OnClose);
+    FHandle = nullptr;
   }
-  return DefSubclassProc(hwnd, msg, wParam, lParam);
+  FHookBinding->CallDefault(message);
 }

@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "WindowBinding.h"
 
 // A folder as the dialog keeps it: without a final "\" unless a ":" stands
 // before it (C:\logs\ becomes C:\logs, C:\ stays C:\).
@@ -43,7 +46,9 @@ public:
 
   // Runs the dialog modally: true when the user chose files, false when he
   // cancelled or the dialog failed. Throws Exception when the names of the
-  // selected files do not fit the buffer.
+  // selected files do not fit the buffer. The current folder, which the
+  // dialog changes while the user browses, is the same afterwards, so that
+  // no browsed volume stays in use.
   bool Execute();
 
   // While the dialog runs: the hook's window. In the Explorer style that is a
@@ -58,8 +63,7 @@ public:
 
 private:
   static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR data);
+  void HookMessage(TMessage& message);
 
   std::wstring FFilter;
   std::wstring FInitialDir;
@@ -67,4 +71,6 @@ private:
   std::vector<std::wstring> FFiles;
   bool FOldStyleDialog = false;
   HWND FHandle = nullptr;
+  // The hook cannot tell its dialog later; the binding carries it along.
+  std::unique_ptr<TWindowBinding> FHookBinding;
 };

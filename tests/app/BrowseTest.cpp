@@ -71,10 +71,28 @@ protected:
 TEST_F(BrowseTest, ConvertsTheChosenFilesInTheirOrderAndRemembersTheFolder) {
   Browse([](HWND dialog) { Choose(dialog, L"\"c.nmea\" \"a.nmea\" \"b.nmea\""); });
   const std::wstring folder = Folder.Path().wstring();
-  EXPECT_EQ(FormMain->LabeledEditFn.Text().find(L"c.nmea"), folder.size() + 1);
+  const std::wstring c = folder + L"\\c.nmea", a = folder + L"\\a.nmea", b = folder + L"\\b.nmea";
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), c + L";" + a + L";" + b);
+  std::vector<std::wstring> opened;
+  for (const std::wstring& line : FormReport->Memo1.Lines())
+    if (line.starts_with(L"File open: ")) opened.push_back(line.substr(11));
+  EXPECT_EQ(opened, (std::vector<std::wstring>{c, a, b})) << "converted in the dialog's order";
   for (const char* output : {"a_T.nmea", "b_T.nmea", "c_T.nmea"}) EXPECT_TRUE(fs::exists(Folder / output)) << output;
   EXPECT_EQ(FormMain->StatusBar1.Text(), L" Made: 3 files");
   EXPECT_EQ(FormMain->OpenDialog1.InitialDir(), folder) << "without a final backslash";
+}
+
+TEST_F(BrowseTest, ARelativeNameTypedAfterBrowseMeansTheStartFolder) {
+  TTempFolder start;
+  WriteBytes(start / "relative.nmea", "$GPGGA,1*4B\r\n");
+  fs::current_path(start.Path());
+  Browse([](HWND dialog) { Choose(dialog, L"a.nmea"); });
+  EXPECT_EQ(fs::current_path(), start.Path()) << "the browsed folder is not left in use";
+  FormMain->LabeledEditFn.SetText(L"relative.nmea");
+  TypeCharacter(FormMain->LabeledEditFn.Handle(), L'\r');
+  EXPECT_TRUE(fs::exists(start / "relative_T.nmea"));
+  EXPECT_FALSE(fs::exists(Folder / "relative_T.nmea"));
+  fs::current_path(StartFolder);
 }
 
 TEST_F(BrowseTest, CancelChangesNothing) {

@@ -1,14 +1,30 @@
 // The main window and the report window driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AppTestSupport.h"
 #include "ConvertFile.h"
+#include "ConvertFiles.h"
+#include "Percentage.h"
 #include "Report.h"
+#include "UserLocale.h"
 #include "main.h"
 
 namespace {
 
 const std::string Sentences = "$GPGGA,1*4B\r\n$GNRMC,X*21\r\n";
+
+// Runs `during` inside the batch that is started next: posted now, it is
+// dispatched by that batch's first yield.
+void PostDuringTheBatch(std::function<void()> during) {
+  static std::function<void()> pending;
+  pending = std::move(during);
+  FormMain->SetMessageHandler(WM_APP, [](TMessage&) {
+    if (const auto run = std::exchange(pending, nullptr)) run();
+  });
+  PostMessageW(FormMain->Handle(), WM_APP, 0, 0);
+}
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -208,12 +224,120 @@ TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
 
 TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish) {
   FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
-  PostMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);
+  bool ranDuringTheBatch = false;
+  bool savedDuringTheBatch = false;
+  PostDuringTheBatch([&] {
+    ranDuringTheBatch = IsBatchRunning();
+    SendMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);  // as the close box sends it
+    savedDuringTheBatch = IsBatchRunning() && ReadBytes(Folder / "settings.ini").find("MainLeft=") != std::string::npos;
+  });
   Click(FormMain->ButtonExec);
-  EXPECT_TRUE(fs::exists(Folder / "settings.ini")) << "saved during the batch";
+  EXPECT_TRUE(ranDuringTheBatch);
+  EXPECT_TRUE(savedDuringTheBatch) << "saved while the batch still ran";
   EXPECT_TRUE(IsWindow(FormMain->Handle()));
   EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences) << "the batch went on to its end";
   EXPECT_TRUE(Application.Terminated());
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionSavesTheSettingsAndAbortsARunningBatch) {
+  EXPECT_EQ(SendMessageW(FormMain->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  const std::string saved = ReadBytes(Folder / "settings.ini");
+  for (const char* key : {"Postfix=_T", "InitialDir=", "MainTop=", "MainLeft="})
+    EXPECT_NE(saved.find(key), std::string::npos) << key;
+  fs::remove(Folder / "settings.ini");
+
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+  LRESULT answer = FALSE;
+  bool savedDuringTheBatch = false;
+  PostDuringTheBatch([&] {
+    answer = SendMessageW(FormMain->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    savedDuringTheBatch = IsBatchRunning() && fs::exists(Folder / "settings.ini");
+  });
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(answer, TRUE) << "the session may end";
+  EXPECT_TRUE(savedDuringTheBatch);
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
+  MSG quit;
+  EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the session, not the program, decides the end";
+}
+
+TEST_F(MainWindowTest, ExitSavesTheSettingsAndEndsTheMessageLoop) {
+  Click(FormMain->ButtonExit);
+  EXPECT_NE(ReadBytes(Folder / "settings.ini").find("MainLeft="), std::string::npos);
+  EXPECT_TRUE(IsWindow(FormMain->Handle())) << "the window goes when the loop has ended";
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop is asked to end";
+}
+
+TEST_F(MainWindowTest, MinimizedOrMaximizedTheSavedPositionIsTheRestoredOne) {
+  FormMain->SetLeft(210);
+  FormMain->SetTop(160);
+  for (const WPARAM command : {SC_MINIMIZE, SC_MAXIMIZE}) {
+    SCOPED_TRACE(command == SC_MINIMIZE ? "minimized" : "maximized");
+    SendMessageW(FormMain->Handle(), WM_SYSCOMMAND, command, 0);
+    SaveOptions();
+    SendMessageW(FormMain->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    const std::string saved = ReadBytes(Folder / "settings.ini");
+    EXPECT_NE(saved.find("MainLeft=210\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("MainTop=160\r\n"), std::string::npos) << saved;
+  }
+  FormMain->CentreInWorkArea();
+}
+
+TEST_F(MainWindowTest, TheDecimalSeparatorFollowsTheRegionalSettings) {
+  const wchar_t before = UserDecimalSeparator();
+  const wchar_t changed = before == L',' ? L'.' : L',';
+  // The user changes the separator in the regional settings while the program runs.
+  const wchar_t text[] = {changed, L'\0'};
+  ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text));
+  SendMessageW(FormMain->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  const wchar_t followed = DecimalSeparator;
+  const wchar_t restored[] = {before, L'\0'};
+  SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, restored);
+  SendMessageW(FormMain->Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  EXPECT_EQ(followed, changed);
+  EXPECT_EQ(DecimalSeparator, before);
+}
+
+TEST_F(MainWindowTest, APathCopiedWithItsQuotesIsConverted) {
+  FormMain->LabeledEditFn.SetText(L"\"" + PathOf("a.nmea") + L"\" ; \"" + PathOf("b.nmea") + L"\"");
+  TypeCharacter(FormMain->LabeledEditFn.Handle(), L'\r');
+  EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
+  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences);
+  EXPECT_EQ(Report().front(), L"File open: " + PathOf("a.nmea"));
+  EXPECT_EQ(FormMain->LabeledEditFn.Text().front(), L'"') << "the box keeps what was typed";
+}
+
+TEST_F(MainWindowTest, ASecondActivationReadsNeitherTheCommandLineNorTheSettings) {
+  WriteBytes(Folder / "settings.ini", "[Option]\r\nPostfix=_Z\r\nMainLeft=5\r\nMainTop=5\r\n");
+  FormMain->SetLeft(200);
+  FormMain->SetTop(150);
+  FormMain->StatusBar1.SetText(L"before");
+  FormReport->AppendReportLine(L"before");
+  FormReport->BringToFront();
+  Application.ProcessMessages();
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  ASSERT_EQ(GetActiveWindow(), FormMain->Handle());
+  EXPECT_EQ(Postfix, L"_T");
+  EXPECT_EQ(FormMain->Left(), 200);
+  EXPECT_EQ(FormMain->Top(), 150);
+  EXPECT_EQ(Status(), L"before") << "no batch";
+  EXPECT_EQ(Report(), std::vector<std::wstring>{L"before"});
+  FormMain->CentreInWorkArea();
+}
+
+TEST_F(MainWindowTest, ADropBeforeTheFirstActivationIsRefused) {
+  FirstActivation = true;
+  FormMain->LabeledEditFn.SetText(L"typed");
+  DropFiles(FormMain->Handle(), {PathOf("a.nmea"), PathOf("other.ini")});
+  FirstActivation = false;
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea"));
+  EXPECT_EQ(IniFileName, PathOf("settings.ini"));
+  EXPECT_EQ(FormMain->LabeledEditFn.Text(), L"typed");
+  EXPECT_FALSE(GetWindowLongPtrW(FormMain->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES)
+      << "the shell drops nothing on it";
 }
 
 }  // namespace

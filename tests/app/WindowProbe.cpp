@@ -1,11 +1,27 @@
 // window-probe: waits for Vantrel's main window in another process, waits
 // until its batch is done (a final status text, unchanged for a moment),
 // prints what it shows, and optionally closes it, as its close box would.
-//   window-probe [--close] [--report-below] [--dismiss-error] [--timeout SECONDS]
+//   window-probe [--close | --exit | --query-end-session] [--report-below]
+//                [--dismiss-error] [--any-status] [--minimize] [--activate-again]
+//                [--timeout SECONDS]
 // --report-below moves a visible report window under the main window, as a
 // user would drag it, so that a screenshot shows both. --dismiss-error first
-// waits for the program's error box, prints its text as error= and presses OK.
-// Prints caption=, status=, main=L,T,R,B and, when visible, report=L,T,R,B.
+// waits for the program's error box, prints its text as error= and whether
+// the main window takes drops yet as accepts-drops-before=, and presses OK.
+// --any-status takes any settled status text as final (no batch, or one
+// whose last file failed while being read or written).
+// Prints caption=, status=, edit= (the file-name box), limit= (its text
+// limit), accepts-drops=yes|no, main=L,T,R,B and, when visible, report=L,T,R,B
+// and report-log= (its lines joined by " | ").
+// Then, in this order:
+// --activate-again writes "probe" into the status bar, moves the main window
+//   to 50,60, activates a window of its own and then the main window again,
+//   and prints reactivated=yes|no, status-after= and main-after=L,T,R,B;
+// --minimize minimizes the main window;
+// --close closes it as its close box does, --exit clicks its Exit button,
+// --query-end-session ends the Windows session as a log-off does: it prints
+//   the answer to WM_QUERYENDSESSION as endsession=, sends WM_ENDSESSION and
+//   then ends the process, as Windows does.
 
 #include <windows.h>
 
@@ -56,6 +72,24 @@ BOOL CALLBACK FindReport(HWND window, LPARAM data) {
   return TRUE;
 }
 
+bool AcceptsDrops(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES; }
+
+// Activates a window of the probe's own, then `main` again, as a user who
+// switches to another program and back.
+bool ActivateAgain(HWND main) {
+  const HWND other = CreateWindowExW(0, L"STATIC", L"window-probe", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  bool left = false;
+  for (int wait = 0; wait < 50 && !(left = GetForegroundWindow() == other); ++wait) Sleep(20);
+  SetForegroundWindow(main);
+  bool back = false;
+  for (int wait = 0; wait < 50 && !(back = GetForegroundWindow() == main); ++wait) Sleep(20);
+  DestroyWindow(other);
+  Sleep(1000);  // time for anything the activation might start
+  return left && back;
+}
+
 void PrintRect(const char* name, HWND window) {
   RECT rect;
   GetWindowRect(window, &rect);
@@ -73,16 +107,31 @@ std::string Utf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t** argv) {
   bool close = false;
+  bool exit = false;
+  bool queryEndSession = false;
   bool reportBelow = false;
   bool dismissError = false;
+  bool anyStatus = false;
+  bool minimize = false;
+  bool activateAgain = false;
   double timeout = 60;
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--close") == 0)
       close = true;
+    else if (std::wcscmp(argv[i], L"--exit") == 0)
+      exit = true;
+    else if (std::wcscmp(argv[i], L"--query-end-session") == 0)
+      queryEndSession = true;
     else if (std::wcscmp(argv[i], L"--report-below") == 0)
       reportBelow = true;
     else if (std::wcscmp(argv[i], L"--dismiss-error") == 0)
       dismissError = true;
+    else if (std::wcscmp(argv[i], L"--any-status") == 0)
+      anyStatus = true;
+    else if (std::wcscmp(argv[i], L"--minimize") == 0)
+      minimize = true;
+    else if (std::wcscmp(argv[i], L"--activate-again") == 0)
+      activateAgain = true;
     else if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc)
       timeout = std::wcstod(argv[++i], nullptr);
   }
@@ -99,6 +148,10 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     }
     std::printf("error=%s\n", Utf8(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
+    // The box stands before the first activation: the main window exists, hidden.
+    TFound early;
+    EnumWindows(FindWindows, reinterpret_cast<LPARAM>(&early));
+    if (early.Main != nullptr) std::printf("accepts-drops-before=%s\n", AcceptsDrops(early.Main) ? "yes" : "no");
     std::fflush(stdout);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
@@ -117,8 +170,7 @@ int wmain(int argc, wchar_t** argv) {
         changed = GetTickCount64();
       }
       // A failing file's text is final only when no other file follows.
-      // After an error box at start-up no batch need follow: any settled text will do.
-      const bool final = dismissError || statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
+      const bool final = anyStatus || statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
                          statusText.rfind(L"  Can not", 0) == 0;
       if (final && GetTickCount64() - changed >= 500) break;
     }
@@ -135,10 +187,45 @@ int wmain(int argc, wchar_t** argv) {
     SetWindowPos(found.Report, nullptr, main.left, main.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Sleep(300);
   }
+  const HWND edit = FindWindowExW(found.Main, nullptr, L"Edit", nullptr);
   std::printf("caption=%s\nstatus=%s\n", Utf8(TextOf(found.Main)).c_str(), Utf8(statusText).c_str());
+  std::printf("edit=%s\nlimit=%lld\n", Utf8(TextOf(edit)).c_str(),
+              static_cast<long long>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0)));
+  std::printf("accepts-drops=%s\n", AcceptsDrops(found.Main) ? "yes" : "no");
   PrintRect("main", found.Main);
-  if (found.Report != nullptr && IsWindowVisible(found.Report)) PrintRect("report", found.Report);
+  if (found.Report != nullptr && IsWindowVisible(found.Report)) {
+    PrintRect("report", found.Report);
+    std::wstring log = TextOf(FindWindowExW(found.Report, nullptr, L"Edit", nullptr));
+    for (std::size_t at; (at = log.find(L"\r\n")) != std::wstring::npos;) log.replace(at, 2, L" | ");
+    std::printf("report-log=%s\n", Utf8(log).c_str());
+  }
+  std::fflush(stdout);
+  const bool inTime = GetTickCount64() < deadline;
+
+  if (activateAgain) {
+    SendMessageW(status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"probe"));
+    SetWindowPos(found.Main, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::printf("reactivated=%s\n", ActivateAgain(found.Main) ? "yes" : "no");
+    std::printf("status-after=%s\n", Utf8(TextOf(status)).c_str());
+    PrintRect("main-after", found.Main);
+  }
+  if (minimize) {
+    ShowWindow(found.Main, SW_MINIMIZE);
+    Sleep(300);
+    std::printf("minimized=%s\n", IsIconic(found.Main) ? "yes" : "no");
+  }
   std::fflush(stdout);
   if (close) PostMessageW(found.Main, WM_CLOSE, 0, 0);
-  return GetTickCount64() < deadline ? 0 : 1;
+  if (exit) PostMessageW(FindWindowExW(found.Main, nullptr, L"Button", L"Exit"), BM_CLICK, 0, 0);
+  if (queryEndSession) {
+    const LRESULT answer = SendMessageW(found.Main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    std::printf("endsession=%lld\n", static_cast<long long>(answer));
+    std::fflush(stdout);
+    SendMessageW(found.Main, WM_ENDSESSION, answer, ENDSESSION_LOGOFF);
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.Process);
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  return inTime ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # stops growing near 42,000 bytes:
 #   failing-writes.sh PROGRAM [wine]
 # Natively that is a full disk: a 64 KiB tmpfs mounted over the folder in a
-# private mount namespace (root only; without it the cases skip and say so).
+# private mount namespace (root only; without it the cases are not run and the
+# exit status is 77, a skip).
 # Under Wine the wineserver, which opens the files, runs outside any such
 # namespace, so a file-size limit on the test process makes the writes fail
 # instead (SIGXFSZ ignored, so that write returns an error).
@@ -23,6 +24,6 @@ elif unshare -m --propagation private true 2>/dev/null; then
     shift
     exec "$@"' sh "$folder" env VANTREL_FAILING_WRITES="$folder" "$program" "$filter"
 else
-  echo "failing-writes: no private mount namespace for a full disk (needs root)"
-  "$program" "$filter"
+  echo "SKIPPED: no private mount namespace for a full disk (needs root)"
+  exit 77
 fi

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "Exception.h"
 #include "Form.h"
 #include "LabeledEdit.h"
 #include "TestForms.h"
@@ -11,6 +12,54 @@
 namespace {
 
 bool TimedOut = false;
+
+struct TSeenBox {
+  bool Seen = false;
+  HWND Owner = nullptr;
+  std::wstring Title;
+} SeenBox;
+
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) *reinterpret_cast<HWND*>(found) = window;
+  return TRUE;
+}
+
+// Start-up as the program runs it: the main form's create event fails while
+// the form is still hidden, and the real error box is shown.
+TEST(Application, AnErrorBoxAtStartUpIsOwnedByNoHiddenFormWhichIsActivatedOnlyOnceShown) {
+  Application.SetTitle(L"Vantrel");
+  TForm main({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single});
+  TButton exit(main, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .TabOrder = 0});
+  ASSERT_EQ(Application.MainForm(), &main);
+  int activations = 0;
+  main.OnActivate = [&] { ++activations; };
+  main.OnCreate = [] { throw Exception(L"Cannot create : C:\\settings"); };
+  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) return;
+    KillTimer(nullptr, timer);
+    SeenBox.Seen = true;
+    SeenBox.Owner = GetWindow(box, GW_OWNER);
+    wchar_t title[32] = {};
+    GetWindowTextW(box, title, 32);
+    SeenBox.Title = title;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  main.FinishCreation();
+  Application.ProcessMessages();
+
+  ASSERT_TRUE(SeenBox.Seen);
+  EXPECT_EQ(SeenBox.Owner, nullptr) << "a hidden owner would be activated when the box closes";
+  EXPECT_EQ(SeenBox.Title, L"Vantrel");
+  EXPECT_EQ(activations, 0) << "nothing runs before the start-up shows the form";
+  main.Show();
+  Application.ProcessMessages();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(GetFocus(), exit.Handle());
+}
 
 // The main form closes while its handler still runs (a batch that yields):
 // the form stays until the handler returns, then Run ends.

@@ -57,6 +57,68 @@ TEST_F(ControlsTest, LabeledEditPassesEachCharacterThroughKeyPress) {
   EXPECT_EQ(keys, (std::vector<wchar_t>{L'\r', L';', L'b'}));
 }
 
+TEST_F(ControlsTest, TheEditBoxTakesTextOfAnyLength) {
+  EXPECT_GT(SendMessageW(Edit.Handle(), EM_GETLIMITTEXT, 0, 0), 32767);
+  // A long list from a drop or Browse, then typing goes on at its end.
+  const std::wstring list(40000, L'a');
+  Edit.SetText(list);
+  SendMessageW(Edit.Handle(), EM_SETSEL, list.size(), list.size());
+  SendMessageW(Edit.Handle(), WM_CHAR, L';', 0);
+  EXPECT_EQ(Edit.Text(), list + L";");
+}
+
+TEST_F(ControlsTest, KeysWorkAsInADialog) {
+  TButton exit{Form, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 2}};
+  TButton browse{Form, {.Left = 72, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Browse", .TabOrder = 1}};
+  std::vector<std::string> clicks;
+  browse.OnClick = [&] { clicks.push_back("Browse"); };
+  Button.OnClick = [&] { clicks.push_back("Convert"); };
+  exit.OnClick = [&] { clicks.push_back("Exit"); };
+  std::vector<wchar_t> typed;
+  Edit.OnKeyPress = [&](wchar_t& key) { typed.push_back(key); };
+  Form.BringToFront();
+  Application.ProcessMessages();
+  const auto press = [](UINT key) {
+    PostKeyDown(GetFocus(), key);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16));
+    Application.ProcessMessages();
+  };
+
+  // Tab order: the box, Browse, Convert, Exit.
+  ASSERT_EQ(GetFocus(), Edit.Handle());
+  press(VK_TAB);
+  ASSERT_EQ(GetFocus(), browse.Handle());
+  press(VK_RETURN);
+  press(VK_SPACE);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Browse", "Browse"})) << "Enter and Space click the focused button";
+
+  // The arrows move between the buttons only, round at the ends.
+  const struct {
+    UINT Key;
+    HWND Expected;
+  } moves[] = {{VK_RIGHT, Button.Handle()}, {VK_DOWN, exit.Handle()},  {VK_RIGHT, browse.Handle()},
+               {VK_LEFT, exit.Handle()},    {VK_UP, Button.Handle()}, {VK_LEFT, browse.Handle()}};
+  for (const auto& move : moves) {
+    press(move.Key);
+    EXPECT_EQ(GetFocus(), move.Expected) << "key " << move.Key;
+  }
+
+  // In the box Enter stays its own key and the arrows move the caret.
+  clicks.clear();
+  SetFocus(Edit.Handle());
+  Edit.SetText(L"ab");
+  SendMessageW(Edit.Handle(), EM_SETSEL, 2, 2);
+  press(VK_LEFT);
+  press(VK_RETURN);
+  EXPECT_EQ(GetFocus(), Edit.Handle());
+  DWORD caret = 0;
+  SendMessageW(Edit.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+  EXPECT_EQ(caret, 1u);
+  EXPECT_EQ(typed, std::vector<wchar_t>{L'\r'});
+  EXPECT_TRUE(clicks.empty());
+  Form.Hide();
+}
+
 TEST_F(ControlsTest, LabelStandsImmediatelyLeftOfTheEditBox) {
   HWND label = FindWindowExW(Form.Handle(), nullptr, L"STATIC", L"File name");
   ASSERT_NE(label, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Button.h"
@@ -17,6 +18,12 @@ RECT WorkArea(HWND hwnd) {
   info.cbSize = sizeof info;
   GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
   return info.rcWork;
+}
+
+RECT RestoredRectOf(const TForm& form) {
+  RECT rect{};
+  GetWindowRect(form.Handle(), &rect);
+  return rect;
 }
 
 TEST(Form, IsCreatedWithItsClientSizeBorderAndFontOwnedByTheMainForm) {
@@ -43,6 +50,7 @@ TEST(Form, IsCreatedWithItsClientSizeBorderAndFontOwnedByTheMainForm) {
     const auto style = GetWindowLongPtrW(form.Handle(), GWL_STYLE);
     EXPECT_EQ((style & WS_THICKFRAME) != 0, c.Sizeable);
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_CLIPCHILDREN) << "no flicker of the controls while resized";
     EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), Application.MainForm()->Handle());
     EXPECT_EQ(GetWindow(Application.MainForm()->Handle(), GW_OWNER), nullptr);
     EXPECT_EQ(GetClassLongPtrW(form.Handle(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
@@ -92,12 +100,54 @@ TEST(Form, PlacesItselfInTheWorkAreaOrOverAnotherForm) {
   EXPECT_NEAR(form.Left() + form.Width() / 2, small.Left() + small.Width() / 2, 1);
   EXPECT_NEAR(form.Top() + form.Height() / 2, small.Top() + small.Height() / 2, 1);
 
-  // Over a form at the work area's corner the larger form starts at the corner.
-  small.SetLeft(work.left);
-  small.SetTop(work.top);
-  form.CentreOver(small);
-  EXPECT_EQ(form.Left(), work.left);
-  EXPECT_EQ(form.Top(), work.top);
+  // Over a form at a corner of the work area the larger form stays inside it
+  // on all four sides.
+  struct TCorner {
+    const char* Legend;
+    int Left;
+    int Top;
+  };
+  const TCorner corners[] = {
+      {"top left", work.left, work.top},
+      {"bottom right", work.right - small.Width(), work.bottom - small.Height()},
+      {"beyond the bottom right", work.right - 20, work.bottom - 10},
+  };
+  for (const TCorner& corner : corners) {
+    SCOPED_TRACE(corner.Legend);
+    small.SetLeft(corner.Left);
+    small.SetTop(corner.Top);
+    form.CentreOver(small);
+    EXPECT_GE(form.Left(), work.left);
+    EXPECT_GE(form.Top(), work.top);
+    EXPECT_LE(form.Left() + form.Width(), work.right);
+    EXPECT_LE(form.Top() + form.Height(), work.bottom);
+  }
+
+  // Larger than the work area: the caption and the left edge stay reachable.
+  TForm huge({.ClientWidth = work.right - work.left + 100, .ClientHeight = work.bottom - work.top + 100});
+  huge.CentreOver(small);
+  EXPECT_EQ(huge.Left(), work.left);
+  EXPECT_EQ(huge.Top(), work.top);
+}
+
+TEST(Form, MinimizedOrMaximizedItKnowsWhereARestorePutsIt) {
+  TForm form({.ClientWidth = 300, .ClientHeight = 100});
+  form.SetLeft(123);
+  form.SetTop(234);
+  form.Show();
+  const RECT before = RestoredRectOf(form);
+  for (const int command : {SW_MINIMIZE, SW_MAXIMIZE}) {
+    SCOPED_TRACE(command == SW_MINIMIZE ? "minimized" : "maximized");
+    ShowWindow(form.Handle(), command);
+    const RECT restored = form.RestoredRect();
+    EXPECT_TRUE(EqualRect(&restored, &before))
+        << restored.left << "," << restored.top << "," << restored.right << "," << restored.bottom << " for a window at "
+        << form.Left() << "," << form.Top();
+    ShowWindow(form.Handle(), SW_RESTORE);
+  }
+  EXPECT_EQ(form.Left(), 123);
+  EXPECT_EQ(form.Top(), 234);
+  form.Hide();
 }
 
 TEST(Form, CloseQueryDecidesWhetherASecondaryFormIsHidden) {
@@ -115,12 +165,65 @@ TEST(Form, CloseQueryDecidesWhetherASecondaryFormIsHidden) {
   EXPECT_EQ(queries, 1);
   EXPECT_TRUE(form.Visible());
 
-  canClose = true;
-  form.Close();
+  // The end of the session asks the same question and answers with it.
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   EXPECT_EQ(queries, 2);
+
+  canClose = true;
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(queries, 3);
+  EXPECT_TRUE(form.Visible()) << "the session, not the form, ends";
+
+  form.Close();
+  EXPECT_EQ(queries, 4);
   EXPECT_FALSE(form.Visible());
   EXPECT_TRUE(IsWindow(form.Handle()));  // hidden, never destroyed
   EXPECT_FALSE(Application.Terminated());
+}
+
+TEST(Form, AHiddenFormRaisesItsActivationOnlyOnceShown) {
+  TForm form({.ClientWidth = 200, .ClientHeight = 100});
+  TButton button(form, {.Width = 65, .Height = 25, .TabOrder = 0});
+  int activations = 0;
+  form.OnActivate = [&] { ++activations; };
+  // As Windows activates the hidden owner of a box that closes.
+  SendMessageW(form.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(activations, 0);
+  form.BringToFront();
+  Application.ProcessMessages();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(GetFocus(), button.Handle());
+  form.Hide();
+}
+
+TEST(Form, NoHandlerRunsWhileAFormAndItsControlsAreDestroyed) {
+  // Counts the handlers that run once the derived form has begun to go.
+  struct TCountingForm : TForm {
+    explicit TCountingForm(int& late) : TForm({.ClientWidth = 200, .ClientHeight = 100}), FLate(late) {
+      const auto count = [this] {
+        if (FDestroying) ++FLate;
+      };
+      OnActivate = count;
+      OnResize = count;
+      OnCloseQuery = [count](bool&) { count(); };
+      for (const UINT msg : {UINT{WM_ACTIVATE}, UINT{WM_SETFOCUS}, UINT{WM_KILLFOCUS}, UINT{WM_WINDOWPOSCHANGED},
+                             UINT{WM_NCACTIVATE}, UINT{WM_SHOWWINDOW}, UINT{WM_PARENTNOTIFY}, UINT{WM_DESTROY}})
+        SetMessageHandler(msg, [count](TMessage&) { count(); });
+      Button.OnClick = count;
+    }
+    ~TCountingForm() override { FDestroying = true; }
+    int& FLate;
+    bool FDestroying = false;
+    TButton Button{*this, {.Width = 65, .Height = 25, .TabOrder = 0}};
+  };
+  int late = 0;
+  {
+    TCountingForm form(late);
+    form.BringToFront();
+    Application.ProcessMessages();
+    ASSERT_EQ(GetFocus(), form.Button.Handle()) << "active, its button focused: destroying it sends messages";
+  }
+  EXPECT_EQ(late, 0);
 }
 
 TEST(Form, ActivationFocusesTheControlsInTabOrder) {
@@ -182,7 +285,7 @@ TEST(Form, ResizeEventFollowsEverySizeAndTheFirstLayout) {
   EXPECT_EQ(button.Top(), 280);
 }
 
-TEST(Form, MessageHandlerTakesOverItsMessage) {
+TEST(Form, MessageHandlerAddsToTheFormsOwnHandling) {
   TForm form({.ClientWidth = 200, .ClientHeight = 100});
   WPARAM seen = 0;
   form.SetMessageHandler(WM_DROPFILES, [&](TMessage& message) {
@@ -191,6 +294,27 @@ TEST(Form, MessageHandlerTakesOverItsMessage) {
   });
   EXPECT_EQ(SendMessageW(form.Handle(), WM_DROPFILES, 1234, 0), 7);
   EXPECT_EQ(seen, 1234u);
+
+  // Handlers of the messages the form handles itself leave the layout and
+  // the close query working.
+  std::vector<std::string> calls;
+  form.OnResize = [&] { calls.push_back("resize event"); };
+  form.OnCloseQuery = [&](bool&) { calls.push_back("close query"); };
+  form.SetMessageHandler(WM_SIZE, [&](TMessage&) { calls.push_back("size handler"); });
+  form.SetMessageHandler(WM_CLOSE, [&](TMessage&) { calls.push_back("close handler"); });
+  form.Show();
+  calls.clear();
+  form.SetWidth(form.Width() + 10);
+  form.Close();
+  EXPECT_EQ(calls, (std::vector<std::string>{"resize event", "size handler", "close query", "close handler"}));
+  EXPECT_FALSE(form.Visible());
+}
+
+TEST(Form, AcceptingDroppedFilesSetsTheShellsDropStyleButCannotShowTheElevationFilter) {
+  TForm form({.ClientWidth = 200, .ClientHeight = 100});
+  EXPECT_FALSE(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  form.AcceptDroppedFiles();
+  EXPECT_TRUE(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
 TEST(Form, BusyCursorWinsOverEveryWindowUntilRestored) {

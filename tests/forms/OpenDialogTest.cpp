@@ -41,7 +41,6 @@ protected:
       HandleAtClose = Dialog.Handle();
     };
   }
-  // The dialog makes the chosen folder the current one.
   void TearDown() override {
     fs::current_path(StartFolder);
     fs::remove_all(Folder);
@@ -100,6 +99,7 @@ TEST_F(OpenDialogTest, OkReturnsTheChosenFileFromTheInitialFolder) {
   EXPECT_TRUE(TopIsTopLevel);
   EXPECT_NE(HandleAtClose, nullptr);
   EXPECT_EQ(Dialog.Handle(), nullptr);
+  EXPECT_EQ(fs::current_path(), StartFolder) << "the browsed folder does not stay in use";
 }
 
 TEST_F(OpenDialogTest, CancelReturnsFalseAndKeepsTheFileName) {
@@ -108,6 +108,7 @@ TEST_F(OpenDialogTest, CancelReturnsFalseAndKeepsTheFileName) {
 
   EXPECT_FALSE(Dialog.Execute());
   EXPECT_EQ(Dialog.FileName(), L"keep.nmea");
+  EXPECT_EQ(fs::current_path(), StartFolder);
   EXPECT_EQ(Closes, 1);
   EXPECT_EQ(Dialog.Handle(), nullptr);
 }

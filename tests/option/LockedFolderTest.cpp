@@ -41,9 +41,19 @@ protected:
     if (created != INVALID_HANDLE_VALUE) {
       CloseHandle(created);
       DeleteFileW(probe.c_str());
-      GTEST_SKIP() << "neither chattr +i nor chmod 555 made the folder unwritable for this user";
+      GTEST_SKIP() << "the folder can be written: run this program through lock-folder.sh run";
     }
     ASSERT_TRUE(PathExists(Source)) << "the fixture's settings file is missing";
+  }
+
+  // The later of the settings file's creation and last-write times.
+  std::uint64_t SourceTicks() const {
+    FILETIME creation{}, access{}, write{};
+    const HANDLE source =
+        CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(GetFileTime(source, &creation, &access, &write));
+    CloseHandle(source);
+    return std::max(Ticks(creation), Ticks(write));
   }
 
   // Gives the per-user copy both times at the given distance from the
@@ -51,12 +61,7 @@ protected:
   void WritePerUserFile(std::int64_t ticksAfterSource) {
     std::filesystem::create_directories(PerUser);
     WriteBytes(Target, "per-user");
-    FILETIME creation, access, write;
-    const HANDLE source =
-        CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_TRUE(GetFileTime(source, &creation, &access, &write));
-    CloseHandle(source);
-    const FILETIME when = FileTimeOf(std::max(Ticks(creation), Ticks(write)) + ticksAfterSource);
+    const FILETIME when = FileTimeOf(SourceTicks() + ticksAfterSource);
     const HANDLE target =
         CreateFileW(Target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_TRUE(SetFileTime(target, &when, nullptr, &when));
@@ -79,15 +84,22 @@ TEST_F(LockedFolder, SettingsFileIsCopiedIntoTheCreatedPerUserFolder) {
 
 TEST_F(LockedFolder, PerUserFileIsReplacedOnlyWhenOlder) {
   constexpr std::int64_t Hour = 36000000000LL;
+  constexpr std::int64_t Millisecond = 10000;
+  // The fixture puts the settings file's time inside a millisecond, so that
+  // times less than a millisecond older can lie in the same millisecond.
+  const std::int64_t intoItsMillisecond = static_cast<std::int64_t>(SourceTicks() % Millisecond);
+  ASSERT_GE(intoItsMillisecond, 2) << "the settings file's time lies on a millisecond boundary";
   const struct {
     const char* Legend;
     std::int64_t TicksAfterSource;
     bool Copied;
   } cases[] = {
       {"an hour older", -Hour, true},
-      {"a millisecond older", -10000, true},
+      {"a millisecond older", -Millisecond, true},
       {"as old", 0, false},
       {"older by less than a millisecond", -1, false},
+      {"older, at the start of the same millisecond", -intoItsMillisecond, false},
+      {"older, at the end of the millisecond before", -intoItsMillisecond - 1, true},
       {"an hour newer", Hour, false},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,54 @@
+// The texts the intake takes apart: the command line and a typed file list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main.h"
+
+namespace {
+
+struct TSplitCase {
+  const char* Legend;
+  const wchar_t* CommandLine;
+  std::vector<std::wstring> Expected;
+};
+
+TEST(SplitCommandLine, BlanksSeparateQuotesGroupAndBackslashesStay) {
+  const TSplitCase cases[] = {
+      {"program alone", L"Vantrel.exe", {L"Vantrel.exe"}},
+      {"quoted program path", L"\"C:\\Program Files\\Vantrel\\Vantrel.exe\" a.nmea",
+       {L"C:\\Program Files\\Vantrel\\Vantrel.exe", L"a.nmea"}},
+      {"several blanks and tabs", L"V.exe  a.nmea \t\tb.nmea  ", {L"V.exe", L"a.nmea", L"b.nmea"}},
+      {"a final backslash before a quote", L"V.exe \"D:\\in\\\" a.nmea", {L"V.exe", L"D:\\in\\", L"a.nmea"}},
+      {"backslashes before a quote inside", L"V.exe \"a\\\\\" b", {L"V.exe", L"a\\\\", L"b"}},
+      {"quotes in the middle of an argument", L"V.exe D:\\\"my logs\"\\a.nmea", {L"V.exe", L"D:\\my logs\\a.nmea"}},
+      {"empty quotes", L"V.exe \"\" a.nmea", {L"V.exe", L"", L"a.nmea"}},
+      {"an unclosed quote runs to the end", L"V.exe \"a b", {L"V.exe", L"a b"}},
+      {"names beyond ASCII", L"V.exe \"\u822A\u8DE1 \u00E9.log\"", {L"V.exe", L"\u822A\u8DE1 \u00E9.log"}},
+      {"nothing at all", L"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.CommandLine), c.Expected) << c.Legend;
+}
+
+struct TListCase {
+  const char* Legend;
+  const wchar_t* Typed;
+  const wchar_t* Expected;
+};
+
+TEST(UnquotedFileList, TakesOnePairOfQuotesOffEachTrimmedEntry) {
+  const TListCase cases[] = {
+      {"plain names stay", L"C:\\logs\\a.nmea;b.nmea", L"C:\\logs\\a.nmea;b.nmea"},
+      {"copied as path", L"\"C:\\logs\\isync.log\"", L"C:\\logs\\isync.log"},
+      {"blanks around the quotes", L"  \"a.nmea\" ;\t\"b.nmea\"  ", L"a.nmea;b.nmea"},
+      {"only one pair goes", L"\"\"a.nmea\"\"", L"\"a.nmea\""},
+      {"a lone quote stays", L"\"a.nmea;b.nmea\"", L"\"a.nmea;b.nmea\""},
+      {"empty quotes", L"\"\"", L""},
+      {"empty entries keep their place", L"a;;\"b\";", L"a;;b;"},
+      {"blanks inside the quotes stay", L"\" a b.nmea \"", L" a b.nmea "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnquotedFileList(c.Typed), c.Expected) << c.Legend;
+}
+
+}  // namespace

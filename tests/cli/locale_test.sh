@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The console tool in the user's locale, natively or under Wine:
+#   locale_test.sh comma|mark PROGRAM [RUNNER]     (RUNNER: wine, for the .exe)
+# comma: in a German locale the percentage in the status text has a decimal
+#   comma. Natively that needs de_DE.UTF-8 installed (scripts/install-deps.sh
+#   generates it); without it the test is skipped (exit status 77). Wine takes
+#   the user locale from LC_ALL whether or not Linux has it.
+# mark: the output starts with the UTF-8 byte-order mark exactly when the
+#   ANSI code page is 65001. Under Wine LC_ALL=hi_IN.UTF-8 gives that code
+#   page and C.UTF-8 gives 1252; natively there is no code page and no mark.
+set -uo pipefail
+check=$1
+program=$2
+runner=${3:-}
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cli_in() { # LOCALE ARGS...: the tool with that locale for its process only
+  local locale=$1
+  shift
+  LC_ALL=$locale $runner "$program" "$@"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+gga='$GPGGA,1*4B'
+# One sentence in the first of eight 4096-byte blocks: it is shown at 12.5%.
+block_with() { # SENTENCE: a 4096-byte block that starts with it
+  printf '%s\r\n' "$1"
+  head -c $((4096 - ${#1} - 3)) /dev/zero | tr '\0' 'x'
+  printf '\n'
+}
+{
+  block_with "$gga"
+  for _ in 2 3 4 5 6 7 8; do block_with "no sentence"; done
+} >eighth.nmea
+[ "$(stat -c %s eighth.nmea)" -eq 32768 ] || { echo "locale_test: the input is not 8 blocks"; exit 1; }
+
+case $check in
+  comma)
+    if [ -z "$runner" ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+      echo "SKIPPED: the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)"
+      exit 77
+    fi
+    # An output that cannot be written leaves the last progress in the status.
+    for locale in de_DE.UTF-8 C.UTF-8; do
+      cli_in "$locale" --postfix _gone/T eighth.nmea >report.txt 2>status.txt
+      status=$?
+      [ "$status" -eq 1 ] || fail "$locale: exit status $status, expected 1"
+      grep -q '^\* File write error: ' report.txt || fail "$locale: no write error in the report: $(cat report.txt)"
+      case $locale in
+        de_DE.UTF-8) expected=' eighth.nmea  Reading (12,5%)' ;;
+        *) expected=' eighth.nmea  Reading (12.5%)' ;;
+      esac
+      [ "$(tr -d '\r' <status.txt)" = "$expected" ] ||
+        fail "$locale: status text \"$(tr -d '\r' <status.txt)\", expected \"$expected\""
+    done
+    ;;
+  mark)
+    if [ -n "$runner" ]; then
+      cases=("hi_IN.UTF-8 efbbbf" "C.UTF-8 ")
+    else
+      cases=("C.UTF-8 " "de_DE.UTF-8 ")
+    fi
+    for case in "${cases[@]}"; do
+      read -r locale mark <<<"$case"
+      rm -f eighth_T.nmea
+      cli_in "$locale" eighth.nmea >/dev/null 2>&1 || fail "$locale: exit status $?"
+      expected=$(printf '%s%s' "$mark" "$(printf '%s\r\n' "$gga" | od -An -tx1 | tr -d ' \n')")
+      got=$(od -An -tx1 eighth_T.nmea 2>/dev/null | tr -d ' \n')
+      [ "$got" = "$expected" ] || fail "$locale: output bytes $got, expected $expected"
+    done
+    ;;
+  *)
+    echo "usage: locale_test.sh comma|mark PROGRAM [RUNNER]" >&2
+    exit 2
+    ;;
+esac
+
+[ "$failures" -eq 0 ] && echo "locale checks ($check): all passed"
+exit $((failures > 0))
