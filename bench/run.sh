@@ -3,7 +3,8 @@
 # figures measured side by side in this run, each the median of several runs.
 #   bench/run.sh            (or: make bench)
 # BENCH_RUNS sets the runs of the fast measurements (default 5); the slow
-# ones (GPSBabel, Wine) take BENCH_SLOW_RUNS (default 3).
+# ones (GPSBabel, Wine, memory, the large inputs) take BENCH_SLOW_RUNS
+# (default 3).
 set -euo pipefail
 export LC_ALL=C
 
@@ -14,6 +15,8 @@ runs=${BENCH_RUNS:-5}
 slow_runs=${BENCH_SLOW_RUNS:-3}
 log_size=$((256 * 1024 * 1024))
 slice_size=$((16 * 1024 * 1024))
+plain_size=$((64 * 1000 * 1000))
+many_lines=10000000
 mkdir -p "$work/win"
 
 say() { echo "bench: $*" >&2; }
@@ -70,6 +73,14 @@ seconds() {
   local ended=$EPOCHREALTIME
   awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
 }
+# The same for a run whose exit status 1 (no sentence) is expected.
+seconds_status() {
+  local started=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  [ $? -le 1 ] || { say "failed: $*"; exit 1; }
+  local ended=$EPOCHREALTIME
+  awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 holds() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
@@ -90,31 +101,101 @@ cat_s=$(printf '%s\n' "${cat_times[@]}" | median)
 cli_s=$(printf '%s\n' "${cli_times[@]}" | median)
 output_bytes=$(stat -c %s "$output")
 
-rss_kb=()
-for ((i = 0; i < slow_runs; ++i)); do
-  rm -f "$output"
-  /usr/bin/time -f %M -o "$work/rss.txt" "$cli" "$log" >/dev/null 2>&1
-  rss_kb+=("$(cat "$work/rss.txt")")
-done
-rss_kb_max=$(printf '%s\n' "${rss_kb[@]}" | sort -g | tail -1)
+# ---- Memory: the test log and ten million sentences -----------------------
+# The sentences cleaned from a slice of the log: plain NMEA, repeated below.
+head -c "$slice_size" "$log" >"$work/slice.log"
+rm -f "$work/slice_T.log"
+"$cli" "$work/slice.log" >/dev/null 2>&1
+mv "$work/slice_T.log" "$work/sentences.nmea"
+# LINES lines of the plain sentences, repeated as often as it takes.
+repeat_lines() { # LINES OUTPUT
+  [ -f "$2" ] && [ "$(wc -l <"$2")" -eq "$1" ] && return
+  local each copies
+  each=$(wc -l <"$work/sentences.nmea")
+  copies=$(($1 / each + 1))
+  # head ends the loop early on purpose.
+  (
+    set +o pipefail
+    for ((i = 0; i < copies; ++i)); do cat "$work/sentences.nmea"; done | head -n "$1" >"$2"
+  )
+}
+many=$work/many.nmea
+say "ten million sentences"
+repeat_lines "$many_lines" "$many"
+many_bytes=$(stat -c %s "$many")
+# Peak resident memory in KiB, the largest of the slow runs.
+peak_kib() { # INPUT OUTPUT
+  local most=0 kib
+  for ((i = 0; i < slow_runs; ++i)); do
+    rm -f "$2"
+    /usr/bin/time -f %M -o "$work/rss.txt" "$cli" "$1" >/dev/null 2>&1
+    kib=$(tail -n 1 "$work/rss.txt")
+    [ "$kib" -gt "$most" ] && most=$kib
+  done
+  echo "$most"
+}
+say "peak memory"
+rss_log_kib=$(peak_kib "$log" "$output")
+rss_many_kib=$(peak_kib "$many" "${many%.nmea}_T.nmea")
+rm -f "${many%.nmea}_T.nmea"
 
 # ---- GPSBabel and vantrel-cli on plain NMEA --------------------------------
 # GPSBabel stops at a line that starts with 0x1A, which the real logs hold, so
-# both read the sentences cleaned from a slice of the log.
-say "plain NMEA: GPSBabel and vantrel-cli"
-head -c "$slice_size" "$log" >"$work/slice.log"
-rm -f "$work/slice_T.log"
-"$cli" "$work/slice.log" >/dev/null
-mv "$work/slice_T.log" "$work/plain.nmea"
+# both read the plain sentences, repeated to 64 MB so that neither start-up
+# decides.
 plain=$work/plain.nmea
+sentence_bytes=$(($(stat -c %s "$work/sentences.nmea") / $(wc -l <"$work/sentences.nmea")))
+repeat_lines $((plain_size / sentence_bytes)) "$plain"
 plain_bytes=$(stat -c %s "$plain")
-gpsbabel_times=() plain_times=()
-for ((i = 0; i < slow_runs; ++i)); do
-  gpsbabel_times+=("$(seconds gpsbabel -i nmea -f "$plain" -o nmea -F "$work/gpsbabel.nmea")")
-done
+say "plain NMEA: vantrel-cli"
+plain_times=()
 for ((i = 0; i < runs; ++i)); do plain_times+=("$(convert "$plain" "$work/plain_T.nmea")"); done
-gpsbabel_s=$(printf '%s\n' "${gpsbabel_times[@]}" | median)
 plain_s=$(printf '%s\n' "${plain_times[@]}" | median)
+gpsbabel_s=
+if command -v gpsbabel >/dev/null; then
+  say "plain NMEA: GPSBabel"
+  gpsbabel_times=()
+  for ((i = 0; i < slow_runs; ++i)); do
+    gpsbabel_times+=("$(seconds gpsbabel -i nmea -f "$plain" -o nmea -F "$work/gpsbabel.nmea")")
+  done
+  gpsbabel_s=$(printf '%s\n' "${gpsbabel_times[@]}" | median)
+fi
+
+# ---- 256 MiB without a sentence, against cat -------------------------------
+say "256 MiB without a sentence"
+zeros=$work/zeros.bin random=$work/random.bin
+# Written in large pieces, as the test log is.
+[ -f "$zeros" ] || head -c "$log_size" /dev/zero | dd of="$zeros" bs=16M iflag=fullblock status=none
+[ -f "$random" ] || head -c "$log_size" /dev/urandom | tr '$' '#' | dd of="$random" bs=16M iflag=fullblock status=none
+# Median seconds of cat and of vantrel-cli on FILE, as "CAT CLI".
+against_cat() {
+  local cats=() clis=()
+  cat "$1" >/dev/null
+  for ((i = 0; i < runs; ++i)); do
+    cats+=("$(seconds cat "$1")")
+    clis+=("$(seconds_status "$cli" "$1")")
+  done
+  echo "$(printf '%s\n' "${cats[@]}" | median) $(printf '%s\n' "${clis[@]}" | median)"
+}
+read -r zeros_cat_s zeros_cli_s < <(against_cat "$zeros")
+read -r random_cat_s random_cli_s < <(against_cat "$random")
+
+# ---- Growth: 256 MB, 1 GiB and 4 GiB of the test log -----------------------
+say "growth: the test log, 1 GiB and 4 GiB"
+growth_rates=()
+for copies in 1 4 16; do
+  big=$work/grow-$copies.log
+  if [ "$copies" = 1 ]; then
+    big=$log
+  elif [ ! -f "$big" ] || [ "$(stat -c %s "$big")" -ne $((copies * log_bytes)) ]; then
+    for ((i = 0; i < copies; ++i)); do cat "$log"; done >"$big"
+  fi
+  cat "$big" >/dev/null
+  times=()
+  for ((i = 0; i < slow_runs; ++i)); do times+=("$(convert "$big" "${big%.log}_T.log")"); done
+  [ "$copies" = 1 ] || rm -f "${big%.log}_T.log"
+  growth_rates+=("$(calc "%.0f" "$(stat -c %s "$big") / $(printf '%s\n' "${times[@]}" | median) / 1e6")")
+done
 
 # ---- Under Wine: the console tool and the window program -------------------
 say "under Wine: vantrel-cli.exe and Vantrel.exe"
@@ -143,8 +224,8 @@ filter_s=$(printf '%s\n' "${filter_times[@]}" | median)
 parts_s=$(printf '%s\n' "${parts_times[@]}" | median)
 parts_count=$(( (log_bytes + 64 * 1024 * 1024 - 1) / (64 * 1024 * 1024) ))
 rm -f "$work/filter_T.log" "$work/parts_T.log"
-parallel_rows="| 8 | vantrel-cli - < test log > file, one run | $(calc "%.0f" "$filter_s * 1000") ms, $(calc "%.0f" "$log_bytes / $filter_s / 1e6") MB/s | 1 | | |
-| 8 | parallel --pipepart --block 64M -k vantrel-cli -, $parts_count parts on $(nproc) cores | $(calc "%.0f" "$parts_s * 1000") ms, $(calc "%.0f" "$log_bytes / $parts_s / 1e6") MB/s | $(calc "%.2f" "$filter_s / $parts_s")× one run | | |"
+parallel_rows="| 10 | vantrel-cli - < test log > file, one run | $(calc "%.0f" "$filter_s * 1000") ms, $(calc "%.0f" "$log_bytes / $filter_s / 1e6") MB/s | 1 | | |
+| 10 | parallel --pipepart --block 64M -k vantrel-cli -, $parts_count parts on $(nproc) cores | $(calc "%.0f" "$parts_s * 1000") ms, $(calc "%.0f" "$log_bytes / $parts_s / 1e6") MB/s | $(calc "%.2f" "$filter_s / $parts_s")× one run | | |"
 
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
@@ -159,10 +240,17 @@ scan_plain=$(scan_rate "$plain")
 # ---- The table -------------------------------------------------------------
 mb() { calc "%.0f" "$1 / $2 / 1e6"; }
 ms() { calc "%.0f" "$1 * 1000"; }
+mib() { calc "%.1f" "$1 / 1024"; }
 cli_ratio=$(calc "%.1f" "$cli_s / $cat_s")
-babel_ratio=$(calc "%.0f" "$gpsbabel_s / $plain_s")
-rss_bytes=$((rss_kb_max * 1024))
-rss_over=$(calc "%.1f" "($rss_bytes - $output_bytes) / 1048576")
+if [ -n "$gpsbabel_s" ]; then
+  babel_ratio=$(calc "%.0f" "$gpsbabel_s / $plain_s")
+  babel_row="| 3 | GPSBabel nmea to nmea, plain NMEA | $(ms "$gpsbabel_s") ms, $(calc "%.1f" "$plain_bytes / $gpsbabel_s / 1e6") MB/s | | | |"
+  plain_ratio="${babel_ratio}× GPSBabel" plain_holds=$(holds "$babel_ratio >= 100")
+else
+  babel_row="| 3 | GPSBabel nmea to nmea, plain NMEA | not installed | | | |"
+  plain_ratio="" plain_holds="not measured"
+fi
+wine_ratio=$(calc "%.2f" "$wine_cli_s / $cli_s")
 if [ -n "$wine_window_s" ]; then
   window_cell="$(ms "$wine_window_s") ms, $(mb "$log_bytes" "$wine_window_s") MB/s"
   window_ratio=$(calc "%.2f" "$wine_window_s / $wine_cli_s")
@@ -170,22 +258,29 @@ if [ -n "$wine_window_s" ]; then
 else
   window_row="| 5 | Vantrel.exe under Wine, same log | not built yet | | ≤ 1.25× | not measured |"
 fi
+zeros_ratio=$(calc "%.1f" "$zeros_cli_s / $zeros_cat_s")
+random_ratio=$(calc "%.1f" "$random_cli_s / $random_cat_s")
+growth_flat=$(calc "%.2f" "${growth_rates[2]} / ${growth_rates[0]}")
 
 cat <<EOF
 
 Vantrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, test log $log_bytes bytes, plain NMEA $plain_bytes bytes
-Medians of $runs runs ($slow_runs for GPSBabel, Wine and memory).
+Medians of $runs runs ($slow_runs for GPSBabel, Wine, memory and growth).
 
 | # | Measure | Figure | Ratio | Target | Holds |
 |---|---|---|---|---|---|
 | 1 | cat of the test log to /dev/null | $(ms "$cat_s") ms, $(mb "$log_bytes" "$cat_s") MB/s | 1 | | |
-| 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 4× | $(holds "$cli_ratio <= 4") |
-| 3 | GPSBabel nmea to nmea, plain NMEA | $(ms "$gpsbabel_s") ms, $(calc "%.1f" "$plain_bytes / $gpsbabel_s / 1e6") MB/s | | | |
-| 3 | vantrel-cli, same plain NMEA | $(ms "$plain_s") ms, $(mb "$plain_bytes" "$plain_s") MB/s | ${babel_ratio}× GPSBabel | ≥ 50× | $(holds "$babel_ratio >= 50") |
-| 4 | vantrel-cli.exe under Wine, test log | $(ms "$wine_cli_s") ms, $(mb "$log_bytes" "$wine_cli_s") MB/s | | | |
+| 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 2.5× | $(holds "$cli_ratio <= 2.5") |
+$babel_row
+| 3 | vantrel-cli, same plain NMEA | $(ms "$plain_s") ms, $(mb "$plain_bytes" "$plain_s") MB/s | $plain_ratio | ≥ 100× | $plain_holds |
+| 4 | vantrel-cli.exe under Wine, test log | $(ms "$wine_cli_s") ms, $(mb "$log_bytes" "$wine_cli_s") MB/s | ${wine_ratio}× vantrel-cli | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
 $window_row
-| 6 | peak memory of vantrel-cli (test log) | $(calc "%.1f" "$rss_bytes / 1048576") MiB for $(calc "%.1f" "$output_bytes / 1048576") MiB output | output + $rss_over MiB | ≤ + 16 MiB | $(holds "$rss_over <= 16") |
-| 7 | scanner alone, test log in memory | $(calc "%.0f" "$scan_mixed / 1e6") MB/s | | | |
-| 7 | scanner alone, plain NMEA in memory | $(calc "%.0f" "$scan_plain / 1e6") MB/s | | | |
+| 6 | peak memory of vantrel-cli, test log | $(mib "$rss_log_kib") MiB ($(calc "%.1f" "$output_bytes / 1048576") MiB output) | | ≤ 32 MiB | $(holds "$rss_log_kib <= 32768") |
+| 6 | peak memory of vantrel-cli, ten million sentences | $(mib "$rss_many_kib") MiB ($(calc "%.0f" "$many_bytes / 1e6") MB) | | ≤ 32 MiB | $(holds "$rss_many_kib <= 32768") |
+| 7 | scanner alone, test log in memory | $(calc "%.0f" "$scan_mixed / 1e6") MB/s | | ≥ 5000 MB/s | $(holds "$scan_mixed >= 5e9") |
+| 7 | scanner alone, plain NMEA in memory | $(calc "%.0f" "$scan_plain / 1e6") MB/s | | ≥ 5000 MB/s | $(holds "$scan_plain >= 5e9") |
+| 8 | vantrel-cli on 256 MiB of zeros | $(ms "$zeros_cli_s") ms (cat $(ms "$zeros_cat_s") ms) | ${zeros_ratio}× cat | ≤ 2× | $(holds "$zeros_ratio <= 2") |
+| 8 | vantrel-cli on 256 MiB of random bytes without "\$" | $(ms "$random_cli_s") ms (cat $(ms "$random_cat_s") ms) | ${random_ratio}× cat | ≤ 2× | $(holds "$random_ratio <= 2") |
+| 9 | growth: vantrel-cli on 256 MB, 1 GiB, 4 GiB of the log | ${growth_rates[0]}, ${growth_rates[1]}, ${growth_rates[2]} MB/s | 4 GiB at ${growth_flat}× 256 MB | flat (≥ 0.8×) | $(holds "$growth_flat >= 0.8") |
 $parallel_rows
 EOF

@@ -259,6 +259,15 @@ report_has "* Can not open: ${long[1]}" && report_has "* Can not open: ${long[2]
 expect "the 260- and 300-character paths were not refused"
 verdict "paths of 259, 260, 300 chars" "259 converted; 260 and 300 \"* Can not open: \""
 
+# 40 MB of address space: a small file needs far less, and nothing is
+# reserved for it up front.
+printf '%s\r\n' "$GGA" >small.nmea
+(ulimit -v 40000 && exec timeout 60 "$program" small.nmea) >report.txt 2>status.txt
+status=$? seconds=0 peak=0
+[ "$status" -eq 0 ] && cmp -s small_T.nmea small.nmea
+expect "not converted within 40 MB of address space (exit status $status)"
+verdict "a small file in 40 MB" "converted within ulimit -v 40000"
+
 [ "$failures" -eq 0 ] && echo "every case passed" || echo "$failures case(s) failed"
 [ "$failures" -eq 0 ] && [ -n "$short" ] && [ "$skipped" -gt 0 ] && exit 77
 exit $((failures > 0))

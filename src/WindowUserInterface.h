@@ -3,7 +3,8 @@
 //
 // Under Wine every message call is a round trip to the wineserver, and a
 // status-bar repaint costs over a millisecond, while the engine sets the
-// status and yields after every sentence. So a yield dispatches the pending
+// status and yields after every sentence, after every 4096-byte block without
+// one and while its input or output waits. So a yield dispatches the pending
 // messages at most once per YieldInterval, which keeps Esc and repainting
 // prompt, and hands the status text to the control at most once per
 // StatusInterval, and only when it differs from what the control shows. The

@@ -30,11 +30,10 @@ public:
 // read, and its text is rebuilt only when its digits change.
 class TProgressText {
 public:
-  explicit TProgressText(NativeStringView fileName)
-      : FFileName(fileName), FKey(Key()) {}
+  explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(CurrentKey()) {}
 
   const NativeString& Text() {
-    const std::uint64_t key = Key();
+    const std::uint64_t key = CurrentKey();
     if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) {
       FKey = key;
       FSeparator = DecimalSeparator;
@@ -52,13 +51,24 @@ public:
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
-  bool Moved() const { return Key() != FKey; }
+  bool Moved() { return CurrentKey() != FKey; }
 
 private:
-  static std::uint64_t Key() { return InputSize == 0 ? BytesRead : PercentageKey(BytesRead, InputSize); }
+  // Computed once per block, not once per sentence.
+  std::uint64_t CurrentKey() {
+    if (BytesRead != FKeyBytesRead || !FKeyKnown) {
+      FKeyBytesRead = BytesRead;
+      FCurrentKey = InputSize == 0 ? BytesRead : PercentageKey(BytesRead, InputSize);
+      FKeyKnown = true;
+    }
+    return FCurrentKey;
+  }
 
   NativeString FFileName;
   NativeString FText;
+  std::uint64_t FKeyBytesRead = 0;
+  std::uint64_t FCurrentKey = 0;
+  bool FKeyKnown = false;
   std::uint64_t FKey;
   NativeChar FSeparator = 0;
 };

@@ -36,26 +36,31 @@ bool TSentenceWriter::Append(std::string_view sentence) {
       return false;
     }
   }
+  // Handed over before it would outgrow a chunk, so that a chunk's memory,
+  // once grown, is never allocated anew.
+  if (FFilling.size() + sentence.size() + LineEnd.size() > ChunkSize && !FFilling.empty() &&
+      !HandOver(TJob::Write, true))
+    return false;
   FFilling += sentence;
   FFilling += LineEnd;
   ++FCount;
-  return FFilling.size() < ChunkSize || HandOver(TJob::Write);
+  return true;
 }
 
 bool TSentenceWriter::HandOverGathered() {
   if (!FOutput || FFilling.empty()) return true;
-  return HandOver(TJob::Write);
+  return HandOver(TJob::Write, true);
 }
 
 bool TSentenceWriter::Commit() {
-  if (!FOutput || !HandOver(TJob::Commit)) return false;
+  if (!FOutput || !HandOver(TJob::Commit, false)) return false;
   WaitForWorker(false);
   const std::lock_guard lock(FMutex);
   return !FFailed;
 }
 
-bool TSentenceWriter::HandOver(TJob job) {
-  if (!WaitForWorker(true)) return false;
+bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
+  if (!WaitForWorker(mayGiveUp)) return false;
   {
     const std::lock_guard lock(FMutex);
     if (FFailed) return false;

@@ -47,7 +47,7 @@ public:
 private:
   enum class TJob { None, Write, Commit };
 
-  bool HandOver(TJob job);
+  bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
   void Work();
 

@@ -1,0 +1,216 @@
+// Inputs whose bytes come when their writer sends them: a pipe (standard
+// input, as a filter reads it) and, on POSIX, a FIFO named as a file.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "ConvertFile.h"
+#include "OutputFile.h"
+#include "Percentage.h"
+#include "RecordingUserInterface.h"
+#include "SentenceScanner.h"
+#include "TestFiles.h"
+
+namespace {
+
+const std::string Gga = "$GPGGA,1*4B";
+const std::string Rmc = "$GNRMC,X*21";
+
+// An anonymous pipe; the test writes into it and closes the writing end.
+class TPipe {
+public:
+  TPipe() {
+#ifdef _WIN32
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    EXPECT_TRUE(CreatePipe(&reading, &writing, nullptr, 0));
+    Reading = TFileHandle{reinterpret_cast<std::intptr_t>(reading), true};
+    FWriting = reinterpret_cast<std::intptr_t>(writing);
+#else
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    Reading = TFileHandle{ends[0], true};
+    FWriting = ends[1];
+#endif
+  }
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
+  ~TPipe() {
+    CloseWriting();
+    CloseFile(Reading);
+  }
+
+  void Write(const std::string& bytes) {
+#ifdef _WIN32
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(reinterpret_cast<HANDLE>(FWriting), bytes.data(), static_cast<DWORD>(bytes.size()),
+                          &written, nullptr));
+#else
+    EXPECT_EQ(write(static_cast<int>(FWriting), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+#endif
+  }
+
+  void CloseWriting() {
+    if (FWriting == -1) return;
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(FWriting));
+#else
+    close(static_cast<int>(FWriting));
+#endif
+    FWriting = -1;
+  }
+
+  TFileHandle Reading;
+
+private:
+  std::intptr_t FWriting = -1;
+};
+
+class ConvertStreamTest : public testing::Test {
+protected:
+  void SetUp() override {
+    AbortRequested = false;
+    DecimalSeparator = NATIVE('.');
+  }
+
+  std::int64_t Convert(TPipe& pipe) {
+    UseInputFile(pipe.Reading, 0);
+    return ConvertStream(Ui, NATIVE("stdin"), Output, [this] { return CreateOutputFile(Output, TFileHandle{}); });
+  }
+
+  TTempFolder Folder;
+  const NativeString Output = Native(Folder / "out.nmea");
+  TRecordingUserInterface Ui;
+};
+
+TEST_F(ConvertStreamTest, APipeIsConvertedToItsWritersEnd) {
+  TPipe pipe;
+  const std::string content = "noise\r\n" + Gga + "\r\n" + Rmc + "\n" + Gga;
+  pipe.Write(content);
+  pipe.CloseWriting();
+  EXPECT_EQ(Convert(pipe), 2);
+  EXPECT_EQ(ReadBytes(Folder / "out.nmea"), Gga + "\r\n" + Rmc + "\r\n");
+  // Of a size unknown, the progress counts the bytes read.
+  const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) + NATIVE(" bytes)");
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, progress, NATIVE("")}));
+  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")});
+}
+
+TEST_F(ConvertStreamTest, ASilentWriterKeepsTheConversionYieldingUntilAnAbort) {
+  TPipe pipe;
+  pipe.Write(Gga + "\r\n");
+  Ui.OnYield = [](int yield) {
+    if (yield == 4) AbortRequested = true;
+  };
+  // Yield 1 follows the sentence; the others come while nothing does.
+  EXPECT_EQ(Convert(pipe), AbortedByUser);
+  EXPECT_EQ(Ui.Yields, 4);
+  EXPECT_TRUE(Ui.ReportLines.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path())) << "the output's temporary is gone";
+}
+
+// An output on a slow medium: its commit takes until the test lets it go,
+// and its writes fail from a given one on.
+struct TSlowMedium {
+  std::atomic<bool> Committing{false};
+  std::atomic<bool> Released{false};
+  int FailingWrite = 0;  // 0: none fails
+  int Writes = 0;
+  std::string Bytes;
+};
+
+class TSlowOutput final : public TOutputFile {
+public:
+  explicit TSlowOutput(TSlowMedium& medium) : FMedium(medium) {}
+  bool Write(std::string_view bytes) override {
+    if (++FMedium.Writes == FMedium.FailingWrite) return false;
+    FMedium.Bytes += bytes;
+    return true;
+  }
+  bool Commit() override {
+    FMedium.Committing = true;
+    // A bound, so that a conversion that stops yielding fails instead of hanging.
+    for (int waited = 0; !FMedium.Released && waited < 10000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return FMedium.Released;
+  }
+
+private:
+  TSlowMedium& FMedium;
+};
+
+TEST_F(ConvertStreamTest, ASlowCommitKeepsTheConversionYielding) {
+  TPipe pipe;
+  pipe.Write(Gga + "\r\n");
+  pipe.CloseWriting();
+  TSlowMedium medium;
+  int yieldsWhileCommitting = 0;
+  Ui.OnYield = [&](int) {
+    if (medium.Committing && ++yieldsWhileCommitting == 3) medium.Released = true;
+  };
+  UseInputFile(pipe.Reading, 0);
+  EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TSlowOutput>(medium); }), 1);
+  EXPECT_EQ(yieldsWhileCommitting, 3);
+  EXPECT_EQ(medium.Bytes, Gga + "\r\n");
+}
+
+TEST_F(ConvertStreamTest, AWriteThatFailsMidFileStopsTheReading) {
+  // Four chunks' worth of output; the second write fails.
+  std::string content;
+  while (content.size() < 4 * InputReadSize) content += Gga + "\r\n";
+  WriteBytes(Folder / "in.nmea", content);
+  TSlowMedium medium;
+  medium.FailingWrite = 2;
+  medium.Released = true;
+  ASSERT_TRUE(OpenInputFile(Native(Folder / "in.nmea")));
+  EXPECT_EQ(ConvertStream(Ui, Native(Folder / "in.nmea"), Output,
+                          [&] { return std::make_unique<TSlowOutput>(medium); }),
+            FileFailed);
+  CloseFile(InputFile);
+  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + Output + NATIVE("\r\n")});
+  EXPECT_LT(BytesRead, content.size()) << "the reading stopped";
+  EXPECT_TRUE(Ui.StatusText().starts_with(NATIVE(" in.nmea  Reading (")));
+}
+
+#ifndef _WIN32
+TEST_F(ConvertStreamTest, AFifoWithoutAWriterOpensAtOnceAndWaitsUntilAnAbort) {
+  const std::filesystem::path fifo = Folder / "fifo.nmea";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  Ui.OnYield = [](int yield) {
+    if (yield == 3) AbortRequested = true;
+  };
+  EXPECT_EQ(ConvertFile(Ui, Native(fifo)), AbortedByUser);
+  EXPECT_EQ(Ui.Yields, 3) << "the opening, then two waits";
+  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("File open: ") + Native(fifo)});
+}
+
+TEST_F(ConvertStreamTest, AFifoIsReadToItsWritersEnd) {
+  const std::filesystem::path fifo = Folder / "fifo.nmea";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // The writer comes once the conversion waits.
+  int writer = -1;
+  Ui.OnYield = [&](int yield) {
+    if (yield != 2) return;
+    writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, (Gga + "\n").data(), Gga.size() + 1), static_cast<ssize_t>(Gga.size() + 1));
+    close(writer);
+  };
+  Postfix = NATIVE("_T");
+  EXPECT_EQ(ConvertFile(Ui, Native(fifo)), 1);
+  EXPECT_EQ(ReadBytes(Folder / "fifo_T.nmea"), Gga + "\r\n");
+}
+#endif
+
+}  // namespace
