@@ -154,7 +154,12 @@ TSettingsWindow& RegisteredWindow() {
 
 // Each step stays applied when a later one fails.
 void LoadSteps() {
-  if (IniFileName.empty()) return;
+  // Without a settings file the default postfix still applies, so that an
+  // output never takes its input's name.
+  if (IniFileName.empty()) {
+    if (Postfix.empty()) Postfix = L"_T";
+    return;
+  }
   if (!FileExists(IniFileName) && !CreateMarkedFile(IniFileName)) return;
   const TIniFile ini(IniFileName);
   Postfix = ini.ReadString(L"Postfix", L"_T");

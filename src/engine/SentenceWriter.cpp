@@ -1,6 +1,7 @@
 #include "SentenceWriter.h"
 
 #include <chrono>
+#include <new>
 
 namespace {
 
@@ -56,6 +57,7 @@ bool TSentenceWriter::Commit() {
   if (!FOutput || !HandOver(TJob::Commit, false)) return false;
   WaitForWorker(false);
   const std::lock_guard lock(FMutex);
+  if (FOutOfMemory) throw std::bad_alloc();
   return !FFailed;
 }
 
@@ -63,6 +65,7 @@ bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
   if (!WaitForWorker(mayGiveUp)) return false;
   {
     const std::lock_guard lock(FMutex);
+    if (FOutOfMemory) throw std::bad_alloc();
     if (FFailed) return false;
     // The worker's written chunk comes back empty, its memory kept.
     FFilling.swap(FWriting);
@@ -93,10 +96,18 @@ void TSentenceWriter::Work() {
     if (FStopping) return;
     const TJob job = FJob;
     lock.unlock();
-    const bool written = FOutput->Write(FWriting) && (job != TJob::Commit || FOutput->Commit());
+    bool written = false;
+    bool outOfMemory = false;
+    // An exception must not leave the thread; the conversion reports it.
+    try {
+      written = FOutput->Write(FWriting) && (job != TJob::Commit || FOutput->Commit());
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
     FWriting.clear();
     lock.lock();
     FFailed = FFailed || !written;
+    FOutOfMemory = FOutOfMemory || outOfMemory;
     FJob = TJob::None;
     FJobDone.notify_one();
   }

@@ -33,7 +33,8 @@ public:
   ~TSentenceWriter();
 
   // Adds a sentence. False when the output could not be created or written,
-  // or a wait was given up.
+  // or a wait was given up. Raises std::bad_alloc, also when the worker ran
+  // out of memory.
   bool Append(std::string_view sentence);
   // Hands the sentences gathered so far on to be written, for an input that
   // waits: so a stream's output keeps up with a slow input. False as Append.
@@ -64,6 +65,7 @@ private:
   std::string FWriting;  // the chunk being written
   TJob FJob = TJob::None;
   bool FFailed = false;
+  bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
   bool FStopping = false;
   std::thread FWorker;  // started with the first job
 };

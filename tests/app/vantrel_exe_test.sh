@@ -132,8 +132,8 @@ cp "$exe" locked/Vantrel.exe
 cp "$data/ac12_binary.log" beside-locked.log
 if chattr +i locked 2>/dev/null; then
   appdata=$(winepath -w "$work/appdata")
-  # With a log on the command line: after the error box it is handed to the
-  # batch and reported (no settings file means no postfix to name an output).
+  # With a log on the command line: after the error box it is converted with
+  # the default postfix.
   wine cmd /c "set APPDATA=$appdata&& locked\Vantrel.exe beside-locked.log" &
   program=$!
   shown=$(wine "$probe" --dismiss-error --any-status --close --timeout 60 | tr -d '\r')
@@ -143,7 +143,8 @@ if chattr +i locked 2>/dev/null; then
   grep -qxF "error=Cannot create : $appdata\\Vantrel\\." <<<"$shown" || fail "error box text"
   grep -qx "caption=Vantrel  Ver2.04" <<<"$shown" || fail "the window did not open after the error box"
   grep -qx "accepts-drops-before=no" <<<"$shown" || fail "drops accepted before the first activation"
-  grep -q "^report-log=File open: beside-locked.log |" <<<"$shown" || fail "the command line's log was not reported after the error box"
+  grep -qx "status= Made: 1 file" <<<"$shown" || fail "the command line's log was not converted after the error box"
+  cmp -s beside-locked_T.log "$data/ac12_binary.expected" || fail "the command line's log was not converted after the error box"
   [ ! -e locked/Vantrel.ini ] || fail "a settings file was written although none could be settled"
 else
   echo "SKIPPED: the unwritable program folder (chattr +i is not available here)"

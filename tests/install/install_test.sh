@@ -224,8 +224,12 @@ finish_converting "$win_dir\\Vantrel.exe" "$work/running"
 rm -f "$unix_dir/Vantrel.ini"
 
 echo "== a running vantrel-cli.exe stops the installer"
-# An endless input keeps it reading until it is stopped.
-wine "$win_dir\\vantrel-cli.exe" 'Z:\dev\zero' >"$work/endless.out" 2>&1 </dev/null &
+# A standard input whose writer never ends keeps it reading until it is
+# stopped (a device such as Z:\dev\zero is refused at once).
+mkfifo "$work/endless.fifo"
+sleep 600 >"$work/endless.fifo" 2>/dev/null &
+holder=$!
+wine "$win_dir\\vantrel-cli.exe" - <"$work/endless.fifo" >"$work/endless.out" 2>&1 &
 endless=$!
 for _ in $(seq 1 100); do
   grep -q "File open" "$work/endless.out" && break
@@ -234,8 +238,8 @@ done
 grep -q "File open" "$work/endless.out" || fail "vantrel-cli.exe did not start on the endless input"
 expect_stopped "setup.exe while vantrel-cli.exe was running" run_setup
 [ -e "$unix_dir/README.txt" ] && fail "setup.exe wrote into the folder while vantrel-cli.exe was running"
-kill "$endless"
-wait "$endless"
+kill "$endless" "$holder"
+wait "$endless" "$holder"
 
 echo "== upgrade, with the console tool on the PATH"
 # A PATH longer than the installer can hold whole is left alone.
