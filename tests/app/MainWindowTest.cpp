@@ -1,6 +1,7 @@
 // The main window and the report window driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "AppTestSupport.h"
@@ -8,6 +9,7 @@
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "Report.h"
+#include "SentenceScanner.h"
 #include "UserLocale.h"
 #include "main.h"
 
@@ -142,6 +144,32 @@ TEST_F(MainWindowTest, EscInEitherWindowAbortsTheRunningBatch) {
     EXPECT_FALSE(fs::exists(Folder / "a_T.nmea"));
     EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
   }
+}
+
+// Gigabytes without a sentence: the window keeps answering and shows the
+// reading, and Esc stops the batch inside the stretch, not at its end.
+TEST_F(MainWindowTest, EscStopsTheBatchInsideAStretchWithoutSentences) {
+  const fs::path stretch = Folder / "zeros.log";
+  { std::ofstream(stretch, std::ios::binary); }
+  fs::resize_file(stretch, std::uintmax_t{8} << 30);  // sparse: no disk space taken
+  static std::uint64_t readAtEsc;
+  readAtEsc = 0;
+  // Looked at by the batch's yields, until the reading shows; then Esc.
+  constexpr UINT_PTR LookTimer = 1;
+  FormMain->SetMessageHandler(WM_TIMER, [](TMessage&) {
+    if (readAtEsc != 0 || Status().find(L"  Reading (") == std::wstring::npos) return;
+    readAtEsc = BytesRead;
+    KillTimer(FormMain->Handle(), LookTimer);
+    PostKeyDown(FormMain->LabeledEditFn.Handle(), VK_ESCAPE);
+  });
+  SetTimer(FormMain->Handle(), LookTimer, 10, nullptr);
+  FormMain->LabeledEditFn.SetText(PathOf("zeros.log"));
+  Click(FormMain->ButtonExec);
+  KillTimer(FormMain->Handle(), LookTimer);
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  ASSERT_GT(readAtEsc, 0u) << "the reading text never showed inside the stretch";
+  EXPECT_LT(BytesRead - readAtEsc, std::uint64_t{1} << 30) << "Esc was seen only far behind where it was pressed";
+  EXPECT_FALSE(fs::exists(Folder / "zeros_T.log"));
 }
 
 TEST_F(MainWindowTest, EscWithoutABatchHasNoEffectOnTheNext) {
