@@ -38,6 +38,9 @@ mkdir -p "$machine" && cd "$machine" && echo "$*" >>../commands.txt && exec sh -
 SSH
 chmod +x ssh
 export PWD_OF_MACHINES=$work/machines
+# Without $SHELL, which a CI job may lack, a machine runs nothing and
+# parallel still exits 0.
+export PARALLEL_SHELL=${SHELL:-/bin/sh}
 cp "$data/magellan-ec10.log" local/a.nmea
 cp "$data/st-teseo-liv4f.log" local/b.nmea
 cd local || exit 1
