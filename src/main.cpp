@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "FileNames.h"
 #include "Percentage.h"
 #include "Report.h"
 #include "UserLocale.h"
@@ -46,13 +47,6 @@ std::wstring FullPath(const std::wstring& name) {
 }
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// As the batch trims: the characters of codes 0 to 32 at both ends.
-std::wstring_view Trim(std::wstring_view text) {
-  while (!text.empty() && text.front() <= L' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() <= L' ') text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 
@@ -218,7 +212,7 @@ void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSepar
 
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
-  ConvertFiles(FUserInterface, UnquotedFileList(fileList));
+  ConvertFiles(FUserInterface, fileList);
 }
 
 bool TFormMain::RefusedDuringBatch() const {
@@ -304,23 +298,8 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
   }
 }
 
-std::wstring UnquotedFileList(std::wstring_view fileList) {
-  std::wstring result;
-  for (;;) {
-    const std::size_t separator = fileList.find(L';');
-    std::wstring_view entry = Trim(fileList.substr(0, separator));
-    if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') entry = entry.substr(1, entry.size() - 2);
-    result += entry;
-    if (separator == std::wstring_view::npos) return result;
-    result += L';';
-    fileList.remove_prefix(separator + 1);
-  }
-}
-
 bool IsSettingsFile(const std::wstring& name) {
-  const std::size_t dot = name.find_last_of(L'.');
-  if (dot == std::wstring::npos || name.find_first_of(L"\\:/", dot) != std::wstring::npos) return false;
-  std::wstring extension = name.substr(dot);
+  std::wstring extension = ExtractFileExt(name);
   for (wchar_t& c : extension)
     if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   return extension == L".ini";

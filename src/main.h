@@ -98,8 +98,3 @@ bool IsSettingsFile(const std::wstring& name);
 // tabs separate them, double quotes group and are removed, and a backslash is
 // an ordinary character ("D:\in\" stays D:\in\).
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
-
-// The file list with each entry trimmed as the batch trims it and freed of
-// one pair of double quotes around it, as "Copy as path" gives a name; no
-// Windows file name holds a double quote.
-std::wstring UnquotedFileList(std::wstring_view fileList);

@@ -31,6 +31,13 @@ NativeStringView Trim(NativeStringView text) {
   return text;
 }
 
+NativeStringView EntryOf(NativeStringView typed) {
+  NativeStringView entry = Trim(typed);
+  if (entry.size() >= 2 && entry.front() == NATIVE('"') && entry.back() == NATIVE('"'))
+    entry = Trim(entry.substr(1, entry.size() - 2));
+  return entry;
+}
+
 }  // namespace
 
 bool IsBatchRunning() { return BatchRunning; }
@@ -40,25 +47,21 @@ void ClearMessages(TUserInterface& ui) {
   ui.ClearReportLog();
 }
 
-namespace {
-
-// The entries of a ";"-separated list, each trimmed. An empty rest after the
-// last ";" is no entry; then a yield follows the last entry too.
-std::vector<NativeString> SplitFileList(NativeStringView fileList, bool& lastEntryEndedBySemicolon) {
-  std::vector<NativeString> entries;
-  NativeStringView rest = Trim(fileList);
-  lastEntryEndedBySemicolon = false;
-  for (std::size_t separator; (separator = rest.find(NATIVE(';'))) != NativeStringView::npos;) {
-    entries.emplace_back(Trim(rest.substr(0, separator)));
-    rest = Trim(rest.substr(separator + 1));
-    lastEntryEndedBySemicolon = true;
+TFileList SplitFileList(NativeStringView fileList) {
+  TFileList list;
+  for (std::size_t separator; (separator = fileList.find(NATIVE(';'))) != NativeStringView::npos;) {
+    list.Entries.emplace_back(EntryOf(fileList.substr(0, separator)));
+    fileList.remove_prefix(separator + 1);
+    list.EndsWithSemicolon = true;
   }
-  if (!rest.empty()) {
-    entries.emplace_back(rest);
-    lastEntryEndedBySemicolon = false;
+  if (const NativeStringView last = EntryOf(fileList); !last.empty()) {
+    list.Entries.emplace_back(last);
+    list.EndsWithSemicolon = false;
   }
-  return entries;
+  return list;
 }
+
+namespace {
 
 TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entries, bool yieldAfterLastEntry,
                       const TConvertEntry& convert) {
@@ -96,9 +99,8 @@ TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entri
 }  // namespace
 
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
-  bool lastEntryEndedBySemicolon = false;
-  const std::vector<NativeString> entries = SplitFileList(fileList, lastEntryEndedBySemicolon);
-  return RunBatch(ui, entries, lastEntryEndedBySemicolon, ConvertFile);
+  const TFileList list = SplitFileList(fileList);
+  return RunBatch(ui, list.Entries, list.EndsWithSemicolon, ConvertFile);
 }
 
 TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths, const TConvertEntry& convert) {

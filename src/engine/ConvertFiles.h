@@ -22,10 +22,21 @@ bool IsBatchRunning();
 // Empties the status text, then the report log.
 void ClearMessages(TUserInterface& ui);
 
-// Converts every entry of a ";"-separated file list, one after another, and
-// leaves a summary in the status text. Returns at once, changing nothing,
-// when a batch is already running. The window program's form: the list and
-// each entry are trimmed of the characters of codes 0 to 32.
+// The entries of a ";"-separated file list as the window program takes it:
+// each trimmed of the characters of codes 0 to 32 and freed of one pair of
+// double quotes around it, as "Copy as path" gives a name (no Windows file
+// name holds a double quote), then trimmed again. Empty entries keep their
+// place, but an empty rest after the last ";" is no entry.
+struct TFileList {
+  std::vector<NativeString> Entries;
+  bool EndsWithSemicolon = false;  // then a yield follows the last entry too
+};
+TFileList SplitFileList(NativeStringView fileList);
+
+// Converts every entry of a ";"-separated file list (SplitFileList), one
+// after another, and leaves a summary in the status text. Returns at once,
+// changing nothing, when a batch is already running. The window program's
+// form.
 TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList);
 
 // Converts one entry of a batch; ConvertFile unless the caller names another.

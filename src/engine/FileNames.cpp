@@ -24,6 +24,8 @@ NativeString ExtractFileName(NativeStringView path) {
   return NativeString(separator == NativeStringView::npos ? path : path.substr(separator + 1));
 }
 
+NativeString ExtractFileExt(NativeStringView path) { return NativeString(path.substr(ExtensionStart(path))); }
+
 NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, NativeStringView folder) {
   const std::size_t extension = ExtensionStart(inputPath);
   NativeString output(inputPath.substr(0, extension));

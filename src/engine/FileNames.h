@@ -10,6 +10,10 @@
 // The part after the last separator; the whole path when it has none.
 NativeString ExtractFileName(NativeStringView path);
 
+// The extension with its dot (".nmea"): from the last dot of the file name
+// on, or nothing when the file name has no dot.
+NativeString ExtractFileExt(NativeStringView path);
+
 // The input path with postfix inserted before its extension: track.nmea
 // gives track_T.nmea, track gives track_T. With a folder, the output goes
 // there under the name it would have had beside its input.

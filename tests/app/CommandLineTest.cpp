@@ -31,24 +31,4 @@ TEST(SplitCommandLine, BlanksSeparateQuotesGroupAndBackslashesStay) {
   for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.CommandLine), c.Expected) << c.Legend;
 }
 
-struct TListCase {
-  const char* Legend;
-  const wchar_t* Typed;
-  const wchar_t* Expected;
-};
-
-TEST(UnquotedFileList, TakesOnePairOfQuotesOffEachTrimmedEntry) {
-  const TListCase cases[] = {
-      {"plain names stay", L"C:\\logs\\a.nmea;b.nmea", L"C:\\logs\\a.nmea;b.nmea"},
-      {"copied as path", L"\"C:\\logs\\isync.log\"", L"C:\\logs\\isync.log"},
-      {"blanks around the quotes", L"  \"a.nmea\" ;\t\"b.nmea\"  ", L"a.nmea;b.nmea"},
-      {"only one pair goes", L"\"\"a.nmea\"\"", L"\"a.nmea\""},
-      {"a lone quote stays", L"\"a.nmea;b.nmea\"", L"\"a.nmea;b.nmea\""},
-      {"empty quotes", L"\"\"", L""},
-      {"empty entries keep their place", L"a;;\"b\";", L"a;;b;"},
-      {"blanks inside the quotes stay", L"\" a b.nmea \"", L" a b.nmea "},
-  };
-  for (const auto& c : cases) EXPECT_EQ(UnquotedFileList(c.Typed), c.Expected) << c.Legend;
-}
-
 }  // namespace

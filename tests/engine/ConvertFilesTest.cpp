@@ -33,6 +33,31 @@ protected:
   TRecordingUserInterface Ui;
 };
 
+TEST(SplitFileList, TrimsEachEntryAndTakesOnePairOfQuotesOff) {
+  using TEntries = std::vector<NativeString>;
+  const struct {
+    const char* Legend;
+    const NativeChar* Typed;
+    TEntries Entries;
+    bool EndsWithSemicolon;
+  } cases[] = {
+      {"plain names stay", NATIVE("C:\\logs\\a.nmea;b.nmea"), {NATIVE("C:\\logs\\a.nmea"), NATIVE("b.nmea")}, false},
+      {"copied as path", NATIVE("\"C:\\logs\\isync.log\""), {NATIVE("C:\\logs\\isync.log")}, false},
+      {"blanks around the quotes", NATIVE("  \"a.nmea\" ;\t\"b.nmea\"  "), {NATIVE("a.nmea"), NATIVE("b.nmea")}, false},
+      {"blanks inside the quotes go too", NATIVE("\" a b.nmea \""), {NATIVE("a b.nmea")}, false},
+      {"only one pair goes", NATIVE("\"\"a.nmea\"\""), {NATIVE("\"a.nmea\"")}, false},
+      {"a lone quote stays", NATIVE("\"a.nmea;b.nmea\""), {NATIVE("\"a.nmea"), NATIVE("b.nmea\"")}, false},
+      {"empty quotes are no entry", NATIVE("\"\""), {}, false},
+      {"empty entries keep their place", NATIVE("a;;\"b\";"), {NATIVE("a"), NATIVE(""), NATIVE("b")}, true},
+      {"a blank rest is no entry", NATIVE("a; \"\" "), {NATIVE("a")}, true},
+  };
+  for (const auto& c : cases) {
+    const TFileList list = SplitFileList(c.Typed);
+    EXPECT_EQ(list.Entries, c.Entries) << c.Legend;
+    EXPECT_EQ(list.EndsWithSemicolon, c.EndsWithSemicolon) << c.Legend;
+  }
+}
+
 TEST_F(ConvertFilesTest, ConvertsTrimmedEntriesInOrder) {
   ConvertFiles(Ui, PathOf("a.nmea") + NATIVE("; ") + PathOf("b.nmea") + NATIVE(" ;") + PathOf("c.nmea"));
   EXPECT_EQ(Opened(), (std::vector<NativeString>{NATIVE("a.nmea"), NATIVE("b.nmea"), NATIVE("c.nmea")}));

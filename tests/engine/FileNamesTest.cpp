@@ -8,26 +8,28 @@ struct TPathCase {
   const NativeChar* Input;
   const NativeChar* Output;
   const NativeChar* FileName;
+  const NativeChar* Extension;
 };
 
 const TPathCase PathCases[] = {
-    {NATIVE("C:\\logs\\track.nmea"), NATIVE("C:\\logs\\track_T.nmea"), NATIVE("track.nmea")},
-    {NATIVE("C:\\logs\\a.b.nmea"), NATIVE("C:\\logs\\a.b_T.nmea"), NATIVE("a.b.nmea")},
-    {NATIVE("C:\\logs\\track"), NATIVE("C:\\logs\\track_T"), NATIVE("track")},
-    {NATIVE("C:\\logs.old\\track"), NATIVE("C:\\logs.old\\track_T"), NATIVE("track")},
-    {NATIVE("C:/logs.old/track"), NATIVE("C:/logs.old/track_T"), NATIVE("track")},
-    {NATIVE("/home/me/logs.d/track.nmea"), NATIVE("/home/me/logs.d/track_T.nmea"), NATIVE("track.nmea")},
-    {NATIVE("D:track.log"), NATIVE("D:track_T.log"), NATIVE("track.log")},
-    {NATIVE("D.x:track"), NATIVE("D.x:track_T"), NATIVE("track")},
-    {NATIVE("track."), NATIVE("track_T."), NATIVE("track.")},
-    {NATIVE(".nmea"), NATIVE("_T.nmea"), NATIVE(".nmea")},
-    {NATIVE(""), NATIVE("_T"), NATIVE("")},
+    {NATIVE("C:\\logs\\track.nmea"), NATIVE("C:\\logs\\track_T.nmea"), NATIVE("track.nmea"), NATIVE(".nmea")},
+    {NATIVE("C:\\logs\\a.b.nmea"), NATIVE("C:\\logs\\a.b_T.nmea"), NATIVE("a.b.nmea"), NATIVE(".nmea")},
+    {NATIVE("C:\\logs\\track"), NATIVE("C:\\logs\\track_T"), NATIVE("track"), NATIVE("")},
+    {NATIVE("C:\\logs.old\\track"), NATIVE("C:\\logs.old\\track_T"), NATIVE("track"), NATIVE("")},
+    {NATIVE("C:/logs.old/track"), NATIVE("C:/logs.old/track_T"), NATIVE("track"), NATIVE("")},
+    {NATIVE("/home/me/logs.d/track.nmea"), NATIVE("/home/me/logs.d/track_T.nmea"), NATIVE("track.nmea"), NATIVE(".nmea")},
+    {NATIVE("D:track.log"), NATIVE("D:track_T.log"), NATIVE("track.log"), NATIVE(".log")},
+    {NATIVE("D.x:track"), NATIVE("D.x:track_T"), NATIVE("track"), NATIVE("")},
+    {NATIVE("track."), NATIVE("track_T."), NATIVE("track."), NATIVE(".")},
+    {NATIVE(".nmea"), NATIVE("_T.nmea"), NATIVE(".nmea"), NATIVE(".nmea")},
+    {NATIVE(""), NATIVE("_T"), NATIVE(""), NATIVE("")},
 };
 
-TEST(FileNames, PostfixGoesBeforeTheExtensionAndTheNameFollowsTheLastSeparator) {
+TEST(FileNames, PostfixGoesBeforeTheExtensionAndTheNameAndExtensionFollowTheLastSeparator) {
   for (const TPathCase& c : PathCases) {
     EXPECT_EQ(OutputPath(c.Input, NATIVE("_T")), c.Output) << testing::PrintToString(NativeString(c.Input));
     EXPECT_EQ(ExtractFileName(c.Input), c.FileName) << testing::PrintToString(NativeString(c.Input));
+    EXPECT_EQ(ExtractFileExt(c.Input), c.Extension) << testing::PrintToString(NativeString(c.Input));
   }
 }
 
