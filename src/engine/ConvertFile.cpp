@@ -27,48 +27,45 @@ public:
 };
 
 // The progress text of one file. The percentage moves only when a block is
-// read, and its text is rebuilt only when its digits change.
+// read, so a sentence of the same block costs a comparison; the text is
+// rebuilt only when its digits change.
 class TProgressText {
 public:
-  explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(CurrentKey()) {}
+  explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(Key()) {}
 
   const NativeString& Text() {
-    const std::uint64_t key = CurrentKey();
-    if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) {
-      FKey = key;
-      FSeparator = DecimalSeparator;
-      FText.clear();
-      FText += NATIVE(' ');
-      FText += FFileName;
-      FText += NATIVE("  Reading (");
-      // An input of unknown size (a pipe) shows the bytes read instead.
-      FText += InputSize == 0 ? DecimalText(static_cast<std::int64_t>(BytesRead)) + NATIVE(" bytes")
-                              : FormatPercentage(BytesRead, InputSize, FSeparator) + NATIVE("%");
-      FText += NATIVE(')');
+    if (FText.empty() || BytesRead != FTextBytesRead || DecimalSeparator != FSeparator) {
+      FTextBytesRead = BytesRead;
+      const std::uint64_t key = Key();
+      if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) Build(key);
     }
     return FText;
   }
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
-  bool Moved() { return CurrentKey() != FKey; }
+  bool Moved() const { return Key() != FKey; }
 
 private:
-  // Computed once per block, not once per sentence.
-  std::uint64_t CurrentKey() {
-    if (BytesRead != FKeyBytesRead || !FKeyKnown) {
-      FKeyBytesRead = BytesRead;
-      FCurrentKey = InputSize == 0 ? BytesRead : PercentageKey(BytesRead, InputSize);
-      FKeyKnown = true;
-    }
-    return FCurrentKey;
+  // An input of unknown size (a pipe) shows the bytes read instead.
+  static bool SizeKnown() { return InputSize != 0; }
+  static std::uint64_t Key() { return SizeKnown() ? PercentageKey(BytesRead, InputSize) : BytesRead; }
+
+  void Build(std::uint64_t key) {
+    FKey = key;
+    FSeparator = DecimalSeparator;
+    FText.clear();
+    FText += NATIVE(' ');
+    FText += FFileName;
+    FText += NATIVE("  Reading (");
+    FText += SizeKnown() ? FormatPercentage(BytesRead, InputSize, FSeparator) + NATIVE("%")
+                         : DecimalText(static_cast<std::int64_t>(BytesRead)) + NATIVE(" bytes");
+    FText += NATIVE(')');
   }
 
   NativeString FFileName;
   NativeString FText;
-  std::uint64_t FKeyBytesRead = 0;
-  std::uint64_t FCurrentKey = 0;
-  bool FKeyKnown = false;
+  std::uint64_t FTextBytesRead = 0;  // BytesRead when Text last looked
   std::uint64_t FKey;
   NativeChar FSeparator = 0;
 };
@@ -77,8 +74,7 @@ private:
 // sentence, and as a heartbeat where no sentence comes.
 class TReadingProgress {
 public:
-  TReadingProgress(TUserInterface& ui, NativeStringView fileName)
-      : FUi(ui), FText(fileName), FYieldedAt(BytesRead) {}
+  TReadingProgress(TUserInterface& ui, NativeStringView fileName) : FUi(ui), FText(fileName), FYieldedAt(BytesRead) {}
 
   void ShowSentence() {
     FUi.SetStatusText(FText.Text());
@@ -153,33 +149,37 @@ std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TB
   return FileFailed;
 }
 
+// ConvertStream's body, for callers that guard it.
+std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
+                              const TCreateOutput& createOutput, std::string_view preamble) {
+  TReadingProgress progress(ui, ExtractFileName(inputPath));
+  TSentenceWriter writer(createOutput, preamble, [&] {
+    progress.Beat();
+    return !AbortRequested;
+  });
+  const bool writing = ReadAllSentences(progress, writer);
+  if (AbortRequested) return AbortedByUser;
+  if (writing && writer.Count() == 0) {
+    ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
+    return NoSentence;
+  }
+  // Built first: once the output is in place, nothing may fail.
+  const NativeString completed = NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(writer.Count()) +
+                                 NATIVE(" lines") + NativeString(LineBreak);
+  if (!writing || !writer.Commit()) {
+    ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
+    return FileFailed;
+  }
+  ui.AppendReportLine(completed);
+  ui.SetStatusText(NativeString());
+  return writer.Count();
+}
+
 }  // namespace
 
 std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                            const TCreateOutput& createOutput, std::string_view preamble) {
-  return Guarded(ui, inputPath, [&]() -> std::int64_t {
-    TReadingProgress progress(ui, ExtractFileName(inputPath));
-    TSentenceWriter writer(createOutput, preamble, [&] {
-      progress.Beat();
-      return !AbortRequested;
-    });
-    const bool writing = ReadAllSentences(progress, writer);
-    if (AbortRequested) return AbortedByUser;
-    if (writing && writer.Count() == 0) {
-      ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
-      return NoSentence;
-    }
-    // Built first: once the output is in place, nothing may fail.
-    const NativeString completed = NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(writer.Count()) +
-                                   NATIVE(" lines") + NativeString(LineBreak);
-    if (!writing || !writer.Commit()) {
-      ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
-      return FileFailed;
-    }
-    ui.AppendReportLine(completed);
-    ui.SetStatusText(NativeString());
-    return writer.Count();
-  });
+  return Guarded(ui, inputPath, [&] { return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble); });
 }
 
 std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
@@ -196,6 +196,7 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
   return Guarded(ui, path, [&] {
     ui.AppendReportLine(NATIVE("File open: ") + path);
     const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
-    return ConvertStream(ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); });
+    return ConvertOpenInput(
+        ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble());
   });
 }
