@@ -13,6 +13,19 @@ data=$3
 failures=0
 skipped=
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Runs COMMAND (the program under Wine) while the probe drives its window with
+# OPTIONS; what the probe saw is printed and left in $shown, and the status is
+# the program's exit status.
+drive() { # OPTIONS... -- COMMAND...
+  local options=()
+  while [ "$1" != -- ]; do options+=("$1"); shift; done
+  shift
+  "$@" &
+  local program=$!
+  shown=$(wine "$probe" "${options[@]}" --timeout 60 | tr -d '\r')
+  echo "$shown"
+  wait "$program"
+}
 
 work=$(mktemp -d)
 trap 'chattr -i "$work/locked" 2>/dev/null; rm -rf "$work"' EXIT
@@ -22,11 +35,7 @@ cp "$data/ac12_binary.log" "$work/"
 cp "$data/magellan-ec10.log" "$work/航跡 é.log"
 cd "$work" || exit 1
 
-wine Vantrel.exe ac12_binary.log "航跡 é.log" &
-program=$!
-shown=$(wine "$probe" --minimize --close --timeout 60 | tr -d '\r')
-echo "$shown"
-wait "$program" || fail "Vantrel.exe exit status $?"
+drive --minimize --close -- wine Vantrel.exe ac12_binary.log "航跡 é.log" || fail "Vantrel.exe exit status $?"
 
 grep -qx "caption=Vantrel  Ver2.04" <<<"$shown" || fail "caption"
 grep -qx "status= Made: 2 files" <<<"$shown" || fail "final status text"
@@ -64,11 +73,7 @@ IFS=, read -r left top _ <<<"$(shown_value main)"
 mkdir plain
 cp "$exe" plain/Vantrel.exe
 printf '[Option]\r\nPostfix=_N\r\nMainTop=120\r\nMainLeft=100\r\n' >plain/Vantrel.ini
-(cd plain && wine Vantrel.exe) &
-program=$!
-shown=$(wine "$probe" --any-status --query-end-session --timeout 60 | tr -d '\r')
-echo "$shown"
-wait "$program"
+drive --any-status --query-end-session -- env -C plain wine Vantrel.exe
 [[ "$(shown_value main)" == 100,120,* ]] || fail "no arguments: the stored position was not loaded"
 grep -qx "edit=" <<<"$shown" || fail "no arguments: the file-name box is not empty"
 grep -qx "status=" <<<"$shown" || fail "no arguments: something was converted"
@@ -83,11 +88,8 @@ mkdir named
 cp "$exe" named/Vantrel.exe
 cp "$data/ac12_binary.log" named/one.log
 printf '[Option]\r\nPostfix=_O\r\n' >named/other.ini
-(cd named && wine Vantrel.exe other.ini one.log) &
-program=$!
-shown=$(wine "$probe" --activate-again --exit --timeout 60 | tr -d '\r')
-echo "$shown"
-wait "$program" || fail "Vantrel.exe with a settings file: exit status $?"
+drive --activate-again --exit -- env -C named wine Vantrel.exe other.ini one.log ||
+  fail "Vantrel.exe with a settings file: exit status $?"
 grep -qx "status= Made: 1 file" <<<"$shown" || fail "one log: final status text"
 grep -qx "edit=one.log" <<<"$shown" || fail "one log: the file-name box"
 cmp -s named/one_O.log "$data/ac12_binary.expected" || fail "the postfix of the settings file named on the command line"
@@ -105,11 +107,8 @@ cp "$data/ac12_binary.log" failing/one.log
 printf '[Option]\r\nPostfix=_S\r\n' >failing/Vantrel.ini
 echo "a file, not a folder" >appdata
 appdata=$(winepath -w "$work/appdata")
-(cd failing && wine cmd /c "set APPDATA=$appdata&& Vantrel.exe missing\x.ini one.log") &
-program=$!
-shown=$(wine "$probe" --dismiss-error --close --timeout 60 | tr -d '\r')
-echo "$shown"
-wait "$program" || fail "Vantrel.exe with an unsettled settings file: exit status $?"
+drive --dismiss-error --close -- env -C failing wine cmd /c "set APPDATA=$appdata&& Vantrel.exe missing\x.ini one.log" ||
+  fail "Vantrel.exe with an unsettled settings file: exit status $?"
 grep -qxF "error=Cannot create : $appdata\Vantrel\." <<<"$shown" || fail "unsettled settings file: error box text"
 grep -qx "accepts-drops-before=no" <<<"$shown" || fail "drops accepted before the command line was read"
 cmp -s failing/one_S.log "$data/ac12_binary.expected" || fail "the settled settings file was not loaded"
@@ -134,11 +133,8 @@ if chattr +i locked 2>/dev/null; then
   appdata=$(winepath -w "$work/appdata")
   # With a log on the command line: after the error box it is converted with
   # the default postfix.
-  wine cmd /c "set APPDATA=$appdata&& locked\Vantrel.exe beside-locked.log" &
-  program=$!
-  shown=$(wine "$probe" --dismiss-error --any-status --close --timeout 60 | tr -d '\r')
-  echo "$shown"
-  wait "$program" || fail "Vantrel.exe without a settings file: exit status $?"
+  drive --dismiss-error --any-status --close -- wine cmd /c "set APPDATA=$appdata&& locked\Vantrel.exe beside-locked.log" ||
+    fail "Vantrel.exe without a settings file: exit status $?"
   chattr -i locked
   grep -qxF "error=Cannot create : $appdata\\Vantrel\\." <<<"$shown" || fail "error box text"
   grep -qx "caption=Vantrel  Ver2.04" <<<"$shown" || fail "the window did not open after the error box"

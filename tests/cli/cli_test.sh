@@ -6,15 +6,12 @@ set -uo pipefail
 data=$1
 program=$2
 runner=${3:-}
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cli() { $runner "$program" "$@"; }
 # Without the CR that Wine's console layer may add.
 text() { tr -d '\r' <"$1"; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 logs=(ac12_binary magellan-ec10 st-teseo-liv4f ublox-zed-f9t-ubx_nmea_l5)
 for log in "${logs[@]}"; do cp "$data/$log.log" .; done
@@ -240,5 +237,4 @@ if [ -z "$runner" ]; then
   [ ! -e sp_T.nmea ] || fail "interrupt before the batch: an output was written"
 fi
 
-[ "$failures" -eq 0 ] && echo "all console checks passed"
-exit $((failures > 0))
+finish "all console checks passed"

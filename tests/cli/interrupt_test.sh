@@ -6,12 +6,9 @@
 #   interrupt_test.sh PROGRAM
 set -uo pipefail
 program=$1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # interrupt NAME: starts the tool on NAME, sends SIGINT once it has opened
 # the input, and checks how it ended.
@@ -37,5 +34,4 @@ interrupt sparse.nmea
 mkfifo fifo.nmea
 interrupt fifo.nmea
 
-[ "$failures" -eq 0 ] && echo "all interrupt checks passed"
-exit $((failures > 0))
+finish "all interrupt checks passed"

@@ -12,17 +12,14 @@ set -uo pipefail
 check=$1
 program=$2
 runner=${3:-}
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cli_in() { # LOCALE ARGS...: the tool with that locale for its process only
   local locale=$1
   shift
   LC_ALL=$locale $runner "$program" "$@"
 }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 gga='$GPGGA,1*4B'
 # One sentence in the first of eight 4096-byte blocks: it is shown at 12.5%.
@@ -81,5 +78,4 @@ case $check in
     ;;
 esac
 
-[ "$failures" -eq 0 ] && echo "locale checks ($check): all passed"
-exit $((failures > 0))
+finish "locale checks ($check): all passed"

@@ -7,12 +7,9 @@
 set -uo pipefail
 data=$1
 program=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # In small parts, split at line ends, kept in order. ac12_binary ends most of
 # its lines with a CR alone; the parts still end only at a LF.
@@ -60,5 +57,4 @@ for host in host1 host2; do
   [ -z "$(ls -A "../machines/$host")" ] || fail "across machines: --cleanup left files on $host"
 done
 
-[ "$failures" -eq 0 ] && echo "all parallel checks passed"
-exit $((failures > 0))
+finish "all parallel checks passed"
