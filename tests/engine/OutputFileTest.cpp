@@ -58,7 +58,10 @@ TEST(OutputFile, WritesSpreadOverTheReadAppearOnlyAtTheCommit) {
     ASSERT_TRUE(output);
     for (std::size_t at = 0; at < bytes.size(); at += 65536) {
       ASSERT_TRUE(output->Write(std::string_view(bytes).substr(at, 65536)));
-      EXPECT_EQ(ReadBytes(path), replaces ? Earlier : "") << "the earlier output stays until the commit";
+      if (replaces)
+        EXPECT_EQ(ReadBytes(path), Earlier) << "the earlier output stays until the commit";
+      else
+        EXPECT_FALSE(fs::exists(path)) << "the output appears only at the commit";
     }
     ASSERT_TRUE(output->Commit());
     EXPECT_EQ(ReadBytes(path), bytes);

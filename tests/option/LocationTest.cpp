@@ -16,12 +16,12 @@ constexpr wchar_t ProgramName[] = L"option_tests";
 class SettingsLocation : public testing::Test {
 protected:
   TTempFolder Root;
-  std::wstring AppData = Root.Path() + L"app";
+  std::wstring AppData = Native(Root / "app");
   TAppDataOverride Override{AppData};
 };
 
 TEST_F(SettingsLocation, WritableFolderKeepsThePathAndLeavesNoProbe) {
-  const std::wstring folder = Root.Path() + L"work\\";
+  const std::wstring folder = Native(Root / "work\\");
   CreateDirectoryW(folder.c_str(), nullptr);
   WriteBytes(folder + L"vantrel.ini", "[Option]\r\n");
 
@@ -35,19 +35,19 @@ TEST_F(SettingsLocation, MissingFolderFallsBackToTheCreatedPerUserFolder) {
   TAppDataOverride nested(deeper);
   const std::wstring perUser = deeper + L"\\" + ProgramName + L"\\";
 
-  EXPECT_EQ(WritableIniFileName(Root.Path() + L"missing\\other.ini"), perUser + L"other.ini");
+  EXPECT_EQ(WritableIniFileName(Native(Root / "missing\\other.ini")), perUser + L"other.ini");
   EXPECT_EQ(FolderListing(perUser), L"") << "nothing to copy from a missing folder";
 }
 
 TEST_F(SettingsLocation, PerUserFolderThatCannotBeMadeRaisesWithItsTrailingBackslash) {
-  WriteBytes(Root.Path() + L"plain.txt", "a file, not a folder");
-  TAppDataOverride belowFile(Root.Path() + L"plain.txt\\sub");
+  WriteBytes(Native(Root / "plain.txt"), "a file, not a folder");
+  TAppDataOverride belowFile(Native(Root / "plain.txt\\sub"));
 
   try {
-    WritableIniFileName(Root.Path() + L"missing\\vantrel.ini");
+    WritableIniFileName(Native(Root / "missing\\vantrel.ini"));
     FAIL() << "no exception";
   } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), L"Cannot create : " + Root.Path() + L"plain.txt\\sub\\" + ProgramName + L"\\");
+    EXPECT_EQ(error.Message(), L"Cannot create : " + Native(Root / "plain.txt\\sub\\") + ProgramName + L"\\");
   }
 }
 
@@ -60,7 +60,7 @@ TEST_F(SettingsLocation, IniFileNameLiesBesideTheExecutable) {
 }
 
 TEST_F(SettingsLocation, FileHeldOpenWithoutSharingCountsZero) {
-  const std::wstring path = Root.Path() + L"held.ini";
+  const std::wstring path = Native(Root / "held.ini");
   WriteBytes(path, "[Option]\r\n");
   EXPECT_GT(LatestFileTime(path), 0);
 
@@ -70,7 +70,7 @@ TEST_F(SettingsLocation, FileHeldOpenWithoutSharingCountsZero) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(LatestFileTime(path), 0);
   CloseHandle(held);
-  EXPECT_EQ(LatestFileTime(Root.Path() + L"absent.ini"), 0);
+  EXPECT_EQ(LatestFileTime(Native(Root / "absent.ini")), 0);
 }
 
 FILETIME FileTimeOf(std::uint64_t ticks) {

@@ -71,7 +71,7 @@ protected:
   const std::wstring Folder = LockedFolderPath();
   const std::wstring Source = Folder + L"settings.ini";
   TTempFolder Root;
-  const std::wstring AppData = Root.Path() + L"app";
+  const std::wstring AppData = Native(Root / "app");
   TAppDataOverride Override{AppData};
   const std::wstring PerUser = AppData + L"\\" + ProgramName + L"\\";
   const std::wstring Target = PerUser + L"settings.ini";

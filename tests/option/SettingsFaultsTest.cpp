@@ -63,7 +63,7 @@ protected:
   }
 
   TTempFolder Folder;
-  std::wstring Path = Folder.Path() + L"settings.ini";
+  std::wstring Path = Native(Folder / "settings.ini");
   TTestWindow Window{100, 100, Width, Height};
 };
 

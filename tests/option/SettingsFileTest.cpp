@@ -54,7 +54,7 @@ protected:
   }
 
   TTempFolder Folder;
-  std::wstring Path = Folder.Path() + L"settings.ini";
+  std::wstring Path = Native(Folder / "settings.ini");
   TTestWindow Window{100, 100, Width, Height};
 };
 
@@ -169,7 +169,7 @@ TEST_F(SettingsFile, EmptyFileNameLoadsNothing) {
 }
 
 TEST_F(SettingsFile, FileThatCannotBeCreatedLoadsNothing) {
-  IniFileName = Folder.Path() + L"missing\\settings.ini";
+  IniFileName = Native(Folder / "missing\\settings.ini");
   LoadOptions();
   ExpectUntouched();
   EXPECT_FALSE(PathExists(IniFileName));

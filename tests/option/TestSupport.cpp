@@ -1,25 +1,8 @@
 #include "TestSupport.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
-
-TTempFolder::TTempFolder() {
-  static int counter = 0;
-  std::vector<wchar_t> temp(MAX_PATH + 1);
-  const DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-  FPath = std::wstring(temp.data(), length) + L"vantrel-option-" + std::to_wstring(GetCurrentProcessId()) +
-          L"-" + std::to_wstring(++counter) + L"\\";
-  std::filesystem::remove_all(FPath);
-  std::filesystem::create_directories(FPath);
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(FPath, ignored);
-}
 
 TAppDataOverride::TAppDataOverride(const std::wstring& folder) {
   std::vector<wchar_t> old(32768);
@@ -35,18 +18,6 @@ TAppDataOverride::~TAppDataOverride() {
 
 bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read a test file");
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream file(std::filesystem::path(path), std::ios::binary);
-  file << bytes;
-  if (!file.flush()) throw std::runtime_error("cannot write a test file");
 }
 
 std::string Utf16Bytes(const std::wstring& text) {

@@ -1,26 +1,14 @@
 #pragma once
-// Temporary folders, raw file bytes and a real top-level window for the
-// settings tests.
+// What the settings tests need beside the engine tests' files (TestFiles.h):
+// another APPDATA, settings text as UTF-16LE, folder listings and a real
+// top-level window.
 
 #include <windows.h>
 
 #include <string>
 
+#include "TestFiles.h"
 #include "option.h"
-
-// An empty folder of its own under the temporary folder, removed afterwards.
-class TTempFolder {
-public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  // With the trailing backslash.
-  const std::wstring& Path() const { return FPath; }
-
-private:
-  std::wstring FPath;
-};
 
 // Points APPDATA somewhere else for the lifetime of the object.
 class TAppDataOverride {
@@ -36,8 +24,6 @@ private:
 };
 
 bool PathExists(const std::wstring& path);
-std::string ReadBytes(const std::wstring& path);
-void WriteBytes(const std::wstring& path, const std::string& bytes);
 // UTF-16LE, as the settings file holds text after its mark.
 std::string Utf16Bytes(const std::wstring& text);
 // The names in a folder, "." and ".." left out.
