@@ -52,8 +52,8 @@ skip() { # CASE REASON
   printf '%-30s %-4s %8s   %7s      %s\n' "$1" SKIP - - "$2"
   skipped=$((skipped + 1))
 }
-left_out() { # CASE
-  printf '%-30s %-4s %8s   %7s      %s\n' "$1" - - - "left to the full run (without --short)"
+left_out() { # CASE [WHY]
+  printf '%-30s %-4s %8s   %7s      %s\n' "$1" - - - "${2:-left to the full run (without --short)}"
 }
 # Whether MiB more fit on the disk, with room to spare.
 fits() { [ "$(df --output=avail -m "$work" | tail -n 1)" -gt $(($1 + 512)) ]; }
@@ -261,12 +261,16 @@ verdict "paths of 259, 260, 300 chars" "259 converted; 260 and 300 \"* Can not o
 
 # 40 MB of address space: a small file needs far less, and nothing is
 # reserved for it up front.
-printf '%s\r\n' "$GGA" >small.nmea
-(ulimit -v 40000 && exec timeout 60 "$program" small.nmea) >report.txt 2>status.txt
-status=$? seconds=0 peak=0
-[ "$status" -eq 0 ] && cmp -s small_T.nmea small.nmea
-expect "not converted within 40 MB of address space (exit status $status)"
-verdict "a small file in 40 MB" "converted within ulimit -v 40000"
+if LC_ALL=C grep -qa __asan_init "$program"; then
+  left_out "a small file in 40 MB" "left to the build without AddressSanitizer, whose shadow memory takes terabytes"
+else
+  printf '%s\r\n' "$GGA" >small.nmea
+  (ulimit -v 40000 && exec timeout 60 "$program" small.nmea) >report.txt 2>status.txt
+  status=$? seconds=0 peak=0
+  [ "$status" -eq 0 ] && cmp -s small_T.nmea small.nmea
+  expect "not converted within 40 MB of address space (exit status $status)"
+  verdict "a small file in 40 MB" "converted within ulimit -v 40000"
+fi
 
 [ "$failures" -eq 0 ] && echo "every case passed" || echo "$failures case(s) failed"
 [ "$failures" -eq 0 ] && [ -n "$short" ] && [ "$skipped" -gt 0 ] && exit 77
