@@ -201,10 +201,24 @@ done
 say "under Wine: vantrel-cli.exe and Vantrel.exe"
 export WINEPREFIX=${BENCH_WINEPREFIX:-$root/build/wine-prefix-bench}
 cp "$output" "$work/native_T.log"
-scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$output" "$slow_runs" >"$work/wine.txt"
-wine_cli_s=$(awk '$1 == "console" { print $2 }' "$work/wine.txt" | median)
-wine_window_s=$(awk '$1 == "window" { print $2 }' "$work/wine.txt" | median)
+scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$slow_runs" >"$work/wine.txt"
+wine_time() { awk -v label="$1" '$1 == label { print $2 }' "$work/wine.txt" | median; }
+wine_cli_s=$(wine_time console)
+wine_window_s=$(wine_time window)
+wine_cli_start_s=$(wine_time console-start)
+wine_window_start_s=$(wine_time window-start)
 rm -f "$work/native_T.log"
+
+# What a start and an end cost, whatever the input, timed on a log of one
+# sentence: natively a millisecond; under Wine the loading of the program and,
+# for the window program, the creation of its windows and the saving of its
+# settings, a fixed cost that Windows does not have. Rows 4 and 5 compare the
+# runs less that cost, so that they show the conversion.
+printf '$GPGGA,1*4B\r\n' >"$work/one.nmea"
+start_times=()
+for ((i = 0; i < runs; ++i)); do start_times+=("$(convert "$work/one.nmea" "$work/one_T.nmea")"); done
+cli_start_s=$(printf '%s\n' "${start_times[@]}" | median)
+rm -f "$work/one.nmea" "$work/one_T.nmea"
 
 # ---- GNU parallel: the test log in parts across the cores ------------------
 # One run of the filter against GNU parallel cutting the log at line ends into
@@ -250,11 +264,17 @@ else
   babel_row="| 3 | GPSBabel nmea to nmea, plain NMEA | not installed | | | |"
   plain_ratio="" plain_holds="not measured"
 fi
-wine_ratio=$(calc "%.2f" "$wine_cli_s / $cli_s")
+# A run less its start and end: "N ms, M MB/s; less start and end (S ms): R ms".
+net_cell() { # SECONDS START_SECONDS
+  echo "$(ms "$1") ms, $(mb "$log_bytes" "$1") MB/s; less start and end ($(ms "$2") ms): $(ms "$(calc "%.6f" "$1 - $2")") ms"
+}
+net_ratio() { calc "%.2f" "($1 - $2) / ($3 - $4)"; }
+wine_ratio=$(net_ratio "$wine_cli_s" "$wine_cli_start_s" "$cli_s" "$cli_start_s")
+wine_whole_ratio=$(calc "%.2f" "$wine_cli_s / $cli_s")
 if [ -n "$wine_window_s" ]; then
-  window_cell="$(ms "$wine_window_s") ms, $(mb "$log_bytes" "$wine_window_s") MB/s"
-  window_ratio=$(calc "%.2f" "$wine_window_s / $wine_cli_s")
-  window_row="| 5 | Vantrel.exe under Wine, same log | $window_cell | ${window_ratio}× vantrel-cli.exe | ≤ 1.25× | $(holds "$window_ratio <= 1.25") |"
+  window_ratio=$(net_ratio "$wine_window_s" "$wine_window_start_s" "$wine_cli_s" "$wine_cli_start_s")
+  window_whole_ratio=$(calc "%.2f" "$wine_window_s / $wine_cli_s")
+  window_row="| 5 | Vantrel.exe under Wine, same log | $(net_cell "$wine_window_s" "$wine_window_start_s") | ${window_ratio}× vantrel-cli.exe, each less start and end (whole runs ${window_whole_ratio}×) | ≤ 1.25× | $(holds "$window_ratio <= 1.25") |"
 else
   window_row="| 5 | Vantrel.exe under Wine, same log | not built yet | | ≤ 1.25× | not measured |"
 fi
@@ -273,7 +293,7 @@ Medians of $runs runs ($slow_runs for GPSBabel, Wine, memory and growth).
 | 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 2.5× | $(holds "$cli_ratio <= 2.5") |
 $babel_row
 | 3 | vantrel-cli, same plain NMEA | $(ms "$plain_s") ms, $(mb "$plain_bytes" "$plain_s") MB/s | $plain_ratio | ≥ 100× | $plain_holds |
-| 4 | vantrel-cli.exe under Wine, test log | $(ms "$wine_cli_s") ms, $(mb "$log_bytes" "$wine_cli_s") MB/s | ${wine_ratio}× vantrel-cli | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
+| 4 | vantrel-cli.exe under Wine, test log | $(net_cell "$wine_cli_s" "$wine_cli_start_s") | ${wine_ratio}× vantrel-cli, each less start and end (whole runs ${wine_whole_ratio}×) | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
 $window_row
 | 6 | peak memory of vantrel-cli, test log | $(mib "$rss_log_kib") MiB ($(calc "%.1f" "$output_bytes / 1048576") MiB output) | | ≤ 32 MiB | $(holds "$rss_log_kib <= 32768") |
 | 6 | peak memory of vantrel-cli, ten million sentences | $(mib "$rss_many_kib") MiB ($(calc "%.0f" "$many_bytes / 1e6") MB) | | ≤ 32 MiB | $(holds "$rss_many_kib <= 32768") |
