@@ -31,6 +31,7 @@ NativeStringView Trim(NativeStringView text) {
   return text;
 }
 
+// One entry as typed or pasted; a name copied with its quotes loses them.
 NativeStringView EntryOf(NativeStringView typed) {
   NativeStringView entry = Trim(typed);
   if (entry.size() >= 2 && entry.front() == NATIVE('"') && entry.back() == NATIVE('"'))
