@@ -115,25 +115,26 @@ int wmain(int argc, wchar_t** argv) {
   bool minimize = false;
   bool activateAgain = false;
   double timeout = 60;
+  const struct {
+    const wchar_t* Name;
+    bool& Set;
+  } switches[] = {
+      {L"--close", close},
+      {L"--exit", exit},
+      {L"--query-end-session", queryEndSession},
+      {L"--report-below", reportBelow},
+      {L"--dismiss-error", dismissError},
+      {L"--any-status", anyStatus},
+      {L"--minimize", minimize},
+      {L"--activate-again", activateAgain},
+  };
   for (int i = 1; i < argc; ++i) {
-    if (std::wcscmp(argv[i], L"--close") == 0)
-      close = true;
-    else if (std::wcscmp(argv[i], L"--exit") == 0)
-      exit = true;
-    else if (std::wcscmp(argv[i], L"--query-end-session") == 0)
-      queryEndSession = true;
-    else if (std::wcscmp(argv[i], L"--report-below") == 0)
-      reportBelow = true;
-    else if (std::wcscmp(argv[i], L"--dismiss-error") == 0)
-      dismissError = true;
-    else if (std::wcscmp(argv[i], L"--any-status") == 0)
-      anyStatus = true;
-    else if (std::wcscmp(argv[i], L"--minimize") == 0)
-      minimize = true;
-    else if (std::wcscmp(argv[i], L"--activate-again") == 0)
-      activateAgain = true;
-    else if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc)
+    if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc) {
       timeout = std::wcstod(argv[++i], nullptr);
+      continue;
+    }
+    for (const auto& option : switches)
+      if (std::wcscmp(argv[i], option.Name) == 0) option.Set = true;
   }
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout * 1000);
 
