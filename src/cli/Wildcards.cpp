@@ -5,15 +5,9 @@
 
 #include <windows.h>
 
+#include "FileNames.h"
+
 namespace {
-
-constexpr NativeStringView Separators = L"\\/:";
-
-bool HasWildcard(NativeStringView path) {
-  const std::size_t separator = path.find_last_of(Separators);
-  const NativeStringView name = separator == NativeStringView::npos ? path : path.substr(separator + 1);
-  return name.find_first_of(L"*?") != NativeStringView::npos;
-}
 
 // The matching files' names, sorted as Explorer and dir list them: ordinal,
 // ignoring case.
@@ -38,14 +32,19 @@ std::vector<NativeString> MatchingFiles(const NativeString& pattern) {
 std::vector<NativeString> ExpandWildcards(const std::vector<NativeString>& paths) {
   std::vector<NativeString> expanded;
   for (const NativeString& path : paths) {
-    const std::vector<NativeString> names = HasWildcard(path) ? MatchingFiles(path) : std::vector<NativeString>{};
+    const NativeString pattern = ExtractFileName(path);
+    const std::vector<NativeString> names =
+        pattern.find_first_of(L"*?") != NativeString::npos ? MatchingFiles(path) : std::vector<NativeString>{};
     if (names.empty()) {
       expanded.push_back(path);
       continue;
     }
-    const std::size_t separator = path.find_last_of(Separators);
-    const NativeString folder = separator == NativeString::npos ? NativeString() : path.substr(0, separator + 1);
-    for (const NativeString& name : names) expanded.push_back(folder + name);
+    const NativeString folder = path.substr(0, path.size() - pattern.size());
+    for (const NativeString& name : names) {
+      // A file named "-" that a pattern matched is that file, not standard input.
+      const bool standsForInput = folder.empty() && name == L"-";
+      expanded.push_back((standsForInput ? NativeString(L".\\") : folder) + name);
+    }
   }
   return expanded;
 }

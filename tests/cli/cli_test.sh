@@ -93,7 +93,7 @@ expect "no file" 2 '' '^Usage: vantrel-cli' --
 expect "--postfix without its text" 2 '' '^vantrel-cli: --postfix needs a text$' -- --postfix
 expect "an unknown option" 2 '' '^vantrel-cli: unknown option: --bogus$' -- --bogus a.log
 expect "--version" 0 "^vantrel-cli $version\$" '' -- --version
-[ "$(text out.txt)" = "vantrel-cli 2.04" ] || fail "--version printed $(cat out.txt)"
+[ "$(text out.txt)" = "vantrel-cli $version" ] || fail "--version printed $(cat out.txt)"
 expect "--help" 0 '^Usage: vantrel-cli' '' -- --help
 for option in --postfix "-o, --output-dir" --version "-h, --help"; do
   grep -q -- "^  $option " out.txt || fail "--help does not list $option"
@@ -126,6 +126,11 @@ if [ -n "$runner" ]; then
     fail "a wildcard: not the files in name order: $(cat out.txt)"
   expect "a wildcard with ?" 0 '^File open: wild/c\.nmea$' ' Made: 1 file' -- 'wild/?.nmea'
   expect "a wildcard that matches nothing" 1 '^\* Can not open: wild\\\*\.txt$' '*' -- 'wild\*.txt'
+  # "?" matches only the file named "-" here, which is no standard input.
+  printf '$GPGGA,1*4B\r\n' >-
+  cli '?' </dev/null >out.txt 2>err.txt || fail "a wildcard matching '-': exit status $?"
+  text out.txt | grep -qx 'File open: \.\\-' || fail "a wildcard matching '-': $(cat out.txt)"
+  rm -f -- - -_T
 else
   printf '$GPGGA,1*4B\r\n' >'wild/*.log'
   expect "a '*' in a POSIX name" 0 '^File open: wild/\*\.log$' ' Made: 1 file' -- 'wild/*.log'
