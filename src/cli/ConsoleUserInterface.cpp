@@ -56,12 +56,10 @@ void TConsoleUserInterface::YieldToUserInterface() {
 // Without escape sequences, blanks cover what is left of a longer line.
 void TConsoleUserInterface::DrawProgressLine() {
   const std::size_t length = DisplayLength(FStatusText);
-  if (FStatus.TakesEscapes()) {
-    FStatus.Write(EraseLine);
-  } else {
-    if (length < FDrawnLength) FStatus.Write(BlankLine(FDrawnLength));
+  if (FStatus.TakesEscapes() || length < FDrawnLength)
+    ClearLine();
+  else
     FStatus.Write(NATIVE("\r"));
-  }
   FStatus.Write(FStatusText);
   FStatus.Flush();
   FDrawnLength = length;
@@ -69,13 +67,18 @@ void TConsoleUserInterface::DrawProgressLine() {
 
 void TConsoleUserInterface::EraseProgressLine() {
   if (FDrawnLength == 0) return;
+  ClearLine();
+  FDrawnLength = 0;
+}
+
+// Leaves the cursor at the start of an empty line.
+void TConsoleUserInterface::ClearLine() {
   if (FStatus.TakesEscapes()) {
     FStatus.Write(EraseLine);
   } else {
     FStatus.Write(BlankLine(FDrawnLength));
     FStatus.Write(NATIVE("\r"));
   }
-  FDrawnLength = 0;
 }
 
 void TConsoleUserInterface::Finish() {

@@ -30,6 +30,7 @@ public:
 private:
   void DrawProgressLine();
   void EraseProgressLine();
+  void ClearLine();
 
   TConsoleStream& FReport;
   TConsoleStream& FStatus;
