@@ -10,11 +10,11 @@ deps:
 	@scripts/install-deps.sh
 
 build-linux: deps
-	cmake --preset linux
+	scripts/configure-release.sh linux
 	cmake --build --preset linux
 
 build-windows: deps
-	cmake --preset windows
+	scripts/configure-release.sh windows
 	cmake --build --preset windows
 
 build: build-linux build-windows

@@ -62,7 +62,7 @@ std::size_t PathLength(NativeStringView path) {
     while (follow < size && i + follow < path.size() &&
            (static_cast<unsigned char>(path[i + follow]) & 0xC0) == 0x80)
       ++follow;
-    if (follow == size && size > 1) {
+    if (follow == size) {
       i += size;
       if (size == 4) ++length;
     } else {

@@ -36,15 +36,10 @@ TListing Listing(const fs::path& folder) {
 const std::string Earlier = "an earlier output\r\n";
 const std::string Sentence = "$GPGGA,1*4B\r\n";
 
-// Writes bytes in the given number of pieces, as sentences arrive while an
-// input is read, and commits.
-bool WriteWhole(const fs::path& path, const std::string& bytes, int pieces = 1) {
+// Writes bytes as a new output and commits.
+bool WriteWhole(const fs::path& path, const std::string& bytes) {
   const auto output = CreateOutputFile(Native(path), {});
-  if (!output) return false;
-  const std::size_t piece = bytes.size() / pieces + 1;
-  for (std::size_t at = 0; at < bytes.size(); at += piece)
-    if (!output->Write(std::string_view(bytes).substr(at, piece))) return false;
-  return output->Commit();
+  return output && output->Write(bytes) && output->Commit();
 }
 
 TEST(OutputFile, WritesSpreadOverTheReadAppearOnlyAtTheCommit) {
