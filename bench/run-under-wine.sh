@@ -2,18 +2,16 @@
 # The Wine half of bench/run.sh, run inside scripts/with-wine.sh: times
 # vantrel-cli.exe and Vantrel.exe on the same log, alternately, and prints
 # "console SECONDS" and "window SECONDS" lines. Each output must equal the
-# native one, kept as WORK/native_T.log. Each program is also timed on a log
-# of one sentence ("console-start", "window-start"): what its start and end
-# cost under Wine, whatever the input.
-#   bench/run-under-wine.sh WORK LOG RUNS
+# native one, kept as WORK/native_T.log. Each program is also timed on ONE, a
+# log of one sentence ("console-start", "window-start"): what its start and
+# end cost under Wine, whatever the input.
+#   bench/run-under-wine.sh WORK LOG ONE RUNS
 set -euo pipefail
 export LC_ALL=C
-work=$1 log=$2 runs=$3
+work=$1 log=$2 one=$3 runs=$4
 
 windows_path() { winepath -w "$1" 2>/dev/null; }
 timer=$work/win/TimeUnderWine.exe
-one=$work/one.nmea
-printf '$GPGGA,1*4B\r\n' >"$one"
 
 # One run of KIND (console or window) of PROGRAM on INPUT, whose output must
 # equal EXPECTED; prints "LABEL SECONDS".
@@ -43,4 +41,3 @@ for ((i = 0; i < runs; ++i)); do
     timed_run "$kind-start" "$kind" "$program" "$one" "$one"
   done
 done
-rm -f "$one" "${one%.nmea}_T.nmea"

@@ -67,17 +67,13 @@ output=${log%.log}_T.log
 
 # ---- Helpers ---------------------------------------------------------------
 # Seconds that the command takes, its output discarded; a failure stops all.
+# After --or-none, exit status 1 (no sentence) is no failure.
 seconds() {
-  local started=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || { say "failed: $*"; exit 1; }
-  local ended=$EPOCHREALTIME
-  awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
-}
-# The same for a run whose exit status 1 (no sentence) is expected.
-seconds_status() {
-  local started=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
-  [ $? -le 1 ] || { say "failed: $*"; exit 1; }
+  local highest=0
+  [ "$1" = --or-none ] && { highest=1; shift; }
+  local started=$EPOCHREALTIME status=0
+  "$@" >/dev/null 2>&1 || status=$?
+  [ "$status" -le "$highest" ] || { say "failed: $*"; exit 1; }
   local ended=$EPOCHREALTIME
   awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
 }
@@ -169,16 +165,22 @@ zeros=$work/zeros.bin random=$work/random.bin
 [ -f "$random" ] || head -c "$log_size" /dev/urandom | tr '$' '#' | dd of="$random" bs=16M iflag=fullblock status=none
 # Median seconds of cat and of vantrel-cli on FILE, as "CAT CLI".
 against_cat() {
-  local cats=() clis=()
+  local cats=() clis=() time
   cat "$1" >/dev/null
+  # A failed run ends this function's subshell, and through its caller's
+  # variable the whole benchmark.
   for ((i = 0; i < runs; ++i)); do
-    cats+=("$(seconds cat "$1")")
-    clis+=("$(seconds_status "$cli" "$1")")
+    time=$(seconds cat "$1") || exit 1
+    cats+=("$time")
+    time=$(seconds --or-none "$cli" "$1") || exit 1
+    clis+=("$time")
   done
   echo "$(printf '%s\n' "${cats[@]}" | median) $(printf '%s\n' "${clis[@]}" | median)"
 }
-read -r zeros_cat_s zeros_cli_s < <(against_cat "$zeros")
-read -r random_cat_s random_cli_s < <(against_cat "$random")
+zeros_times=$(against_cat "$zeros")
+random_times=$(against_cat "$random")
+read -r zeros_cat_s zeros_cli_s <<<"$zeros_times"
+read -r random_cat_s random_cli_s <<<"$random_times"
 
 # ---- Growth: 256 MB, 1 GiB and 4 GiB of the test log -----------------------
 say "growth: the test log, 1 GiB and 4 GiB"
@@ -197,28 +199,30 @@ for copies in 1 4 16; do
   growth_rates+=("$(calc "%.0f" "$(stat -c %s "$big") / $(printf '%s\n' "${times[@]}" | median) / 1e6")")
 done
 
+# ---- What a start and an end cost ------------------------------------------
+# Timed on a log of one sentence, whatever the input: natively a millisecond;
+# under Wine the loading of the program and, for the window program, the
+# creation of its windows and the saving of its settings, a fixed cost that
+# Windows does not have. Rows 4 and 5 compare the runs less that cost, so that
+# they show the conversion.
+one=$work/one.nmea
+printf '$GPGGA,1*4B\r\n' >"$one"
+start_times=()
+for ((i = 0; i < runs; ++i)); do start_times+=("$(convert "$one" "${one%.nmea}_T.nmea")"); done
+cli_start_s=$(printf '%s\n' "${start_times[@]}" | median)
+
 # ---- Under Wine: the console tool and the window program -------------------
 say "under Wine: vantrel-cli.exe and Vantrel.exe"
 export WINEPREFIX=${BENCH_WINEPREFIX:-$root/build/wine-prefix-bench}
 cp "$output" "$work/native_T.log"
-scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$slow_runs" >"$work/wine.txt"
+scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$one" "$slow_runs" >"$work/wine.txt"
 wine_time() { awk -v label="$1" '$1 == label { print $2 }' "$work/wine.txt" | median; }
 wine_cli_s=$(wine_time console)
 wine_window_s=$(wine_time window)
 wine_cli_start_s=$(wine_time console-start)
 wine_window_start_s=$(wine_time window-start)
-rm -f "$work/native_T.log"
+rm -f "$work/native_T.log" "$one" "${one%.nmea}_T.nmea"
 
-# What a start and an end cost, whatever the input, timed on a log of one
-# sentence: natively a millisecond; under Wine the loading of the program and,
-# for the window program, the creation of its windows and the saving of its
-# settings, a fixed cost that Windows does not have. Rows 4 and 5 compare the
-# runs less that cost, so that they show the conversion.
-printf '$GPGGA,1*4B\r\n' >"$work/one.nmea"
-start_times=()
-for ((i = 0; i < runs; ++i)); do start_times+=("$(convert "$work/one.nmea" "$work/one_T.nmea")"); done
-cli_start_s=$(printf '%s\n' "${start_times[@]}" | median)
-rm -f "$work/one.nmea" "$work/one_T.nmea"
 
 # ---- GNU parallel: the test log in parts across the cores ------------------
 # One run of the filter against GNU parallel cutting the log at line ends into
