@@ -7,10 +7,11 @@ set -uo pipefail
 program=$1
 runner=${2:-}
 
-work=$(mktemp -d)
+# shellcheck source=checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+# Outside the folder, which is listed.
 marker=$(mktemp -u)
 trap 'rm -rf "$work" "$marker"' EXIT
-cd "$work" || exit 1
 
 listing() {
   for name in * .*; do
