@@ -154,18 +154,13 @@ TSettingsWindow& RegisteredWindow() {
 
 // Each step stays applied when a later one fails.
 void LoadSteps() {
-  // Without a settings file the default postfix still applies, so that an
-  // output never takes its input's name.
-  if (IniFileName.empty()) {
-    if (Postfix.empty()) Postfix = L"_T";
-    return;
-  }
+  if (IniFileName.empty()) return;
   if (!FileExists(IniFileName) && !CreateMarkedFile(IniFileName)) return;
   const TIniFile ini(IniFileName);
-  Postfix = ini.ReadString(L"Postfix", L"_T");
+  Postfix = ini.ReadString(L"Postfix", NativeString(DefaultPostfix));
   // A settings file passes from hand to hand: a postfix that would lead an
   // output out of its input's folder (or into a stream) counts as absent.
-  if (Postfix.empty() || FindForbiddenNameCharacter(Postfix)) Postfix = L"_T";
+  if (Postfix.empty() || FindForbiddenNameCharacter(Postfix)) Postfix = DefaultPostfix;
   TSettingsWindow& form = RegisteredWindow();
   form.SetInitialDir(ini.ReadString(L"InitialDir", form.InitialDir()));
   int top = ini.ReadInteger(L"MainTop", NoPosition);

@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "ConvertFile.h"
 #include "NativeText.h"
 
 // The name that stands for standard input and output.
 inline constexpr NativeStringView StandardStreamName = NATIVE("-");
 
 struct TCommandLine {
-  NativeString Postfix = NATIVE("_T");
+  NativeString Postfix{DefaultPostfix};
   NativeString OutputFolder;  // empty: each output beside its input
   std::vector<NativeString> Files;
   bool ShowHelp = false;

@@ -10,7 +10,7 @@
 #include "SentenceScanner.h"
 
 std::atomic<bool> AbortRequested{false};
-NativeString Postfix;
+NativeString Postfix(DefaultPostfix);
 NativeString OutputFolder;
 
 namespace {

@@ -11,8 +11,10 @@
 // Atomic, so a console's interrupt handler may set it.
 extern std::atomic<bool> AbortRequested;
 
-// Inserted before an input's extension to name its output; set by the
-// settings (default "_T").
+// Inserted before an input's extension to name its output: DefaultPostfix
+// until the settings or the command line set another, so that an output
+// never takes its input's name.
+inline constexpr NativeStringView DefaultPostfix = NATIVE("_T");
 extern NativeString Postfix;
 
 // The folder the outputs go into; empty: each beside its input.
