@@ -1,5 +1,6 @@
 // The scanner alone over a log held in memory, fed to it in 4096-byte blocks
-// as the file reads would: shows what the scan costs without any system call.
+// where they lie, as the conversion scans the blocks of each read: shows what
+// the scan costs without any system call or copy of the input.
 // The sentences go into an output buffer as the conversion writes them, one
 // buffer that is handed on and reused when full, so that the figure is the
 // scan's and not that of fresh memory.
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "ScanPath.h"
@@ -23,34 +25,51 @@ namespace {
 
 constexpr std::size_t OutputBufferSize = std::size_t{1} << 20;
 
-std::string Log;
+// The log at an address that is a multiple of 64, as the read buffer is.
+struct TLog {
+  std::unique_ptr<unsigned char[]> Storage;
+  unsigned char* Bytes = nullptr;
+  std::size_t Size = 0;
+};
+
+TLog Log;
+
+// Gathers the sentences as the conversion's writer does.
+class TOutputBuffer final : public TSentenceSink {
+public:
+  TOutputBuffer() { FOutput.reserve(OutputBufferSize); }
+
+  bool Take(std::string_view sentence) override {
+    if (FOutput.size() + sentence.size() + 2 > OutputBufferSize) {
+      benchmark::DoNotOptimize(FOutput.data());
+      FOutput.clear();
+    }
+    FOutput += sentence;
+    FOutput += "\r\n";
+    ++Sentences;
+    return true;
+  }
+
+  std::int64_t Sentences = 0;
+
+private:
+  std::string FOutput;
+};
 
 void ScanLog(benchmark::State& state) {
-  std::string sentence;
-  std::string output;
-  output.reserve(OutputBufferSize);
-  std::int64_t sentences = 0;
+  std::string candidate;
+  TOutputBuffer output;
   for (auto _ : state) {
-    sentence.clear();
-    for (std::size_t offset = 0; offset < Log.size(); offset += ReadBufferSize) {
-      BufferCount = std::min(ReadBufferSize, Log.size() - offset);
+    candidate.clear();
+    for (std::size_t offset = 0; offset < Log.Size; offset += ReadBufferSize) {
+      ReadBuffer = Log.Bytes + offset;
+      BufferCount = std::min(ReadBufferSize, Log.Size - offset);
       BufferPos = 0;
-      std::memcpy(ReadBuffer + 0, Log.data() + offset, BufferCount);
-      while (ScanReadBuffer(sentence)) {
-        if (output.size() + sentence.size() + 2 > OutputBufferSize) {
-          benchmark::DoNotOptimize(output.data());
-          output.clear();
-        }
-        output += sentence;
-        output += "\r\n";
-        ++sentences;
-        sentence.clear();
-      }
+      ScanReadBuffer(candidate, output);
     }
-    benchmark::DoNotOptimize(output.data());
   }
-  state.counters["sentences"] = static_cast<double>(sentences) / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.size()));
+  state.counters["sentences"] = static_cast<double>(output.Sentences) / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));
   state.SetLabel(std::string(ScanPathName(ScanPathInUse())));
 }
 
@@ -69,11 +88,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  Log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (Log.empty()) {
+  const std::string log(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (log.empty()) {
     std::cerr << "scanner_benchmark: cannot read " << argv[1] << "\n";
     return 2;
   }
+  Log.Storage.reset(new unsigned char[log.size() + 63]);
+  Log.Bytes = Log.Storage.get() + (64 - reinterpret_cast<std::uintptr_t>(Log.Storage.get()) % 64) % 64;
+  Log.Size = log.size();
+  std::memcpy(Log.Bytes, log.data(), log.size());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

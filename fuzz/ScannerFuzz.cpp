@@ -28,12 +28,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+class TCollected final : public TSentenceSink {
+public:
+  bool Take(std::string_view sentence) override {
+    Sentences.emplace_back(sentence);
+    return true;
+  }
+
+  std::vector<std::string> Sentences;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   unsigned seed = data[0];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  std::vector<std::string> sentences;
+  TCollected collected;
   std::string candidate;
   for (std::size_t offset = 0; offset < log.size();) {
     seed = seed * 1103515245u + 12345u;
@@ -45,13 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, ReadBufferSize - place - block);
     BufferPos = place;
     BufferCount = place + block;
-    while (ScanReadBuffer(candidate)) {
-      sentences.push_back(candidate);
-      candidate.clear();
-    }
+    ScanReadBuffer(candidate, collected);
     ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, ReadBufferSize);
     offset += block;
   }
-  if (sentences != Reference::Sentences(log)) std::abort();
+  if (collected.Sentences != Reference::Sentences(log)) std::abort();
   return 0;
 }

@@ -107,19 +107,37 @@ NativeString ReportLine(NativeStringView text, NativeStringView path) {
   return NativeString(text) + NativeString(path) + NativeString(LineBreak);
 }
 
+// Shows and writes every sentence of a block; a sentence found just before an
+// abort is not written.
+class TSentencesToWriter final : public TSentenceSink {
+public:
+  TSentencesToWriter(TReadingProgress& progress, TSentenceWriter& writer) : FProgress(progress), FWriter(writer) {}
+
+  bool Take(std::string_view sentence) override {
+    // Shown first, so that an output that cannot take it keeps this text.
+    FProgress.ShowSentence();
+    if (AbortRequested) return false;
+    FWriterFailed = !FWriter.Append(sentence);
+    return !FWriterFailed;
+  }
+
+  bool WriterFailed() const { return FWriterFailed; }
+
+private:
+  TReadingProgress& FProgress;
+  TSentenceWriter& FWriter;
+  bool FWriterFailed = false;
+};
+
 // Reads to the end of the input or to an abort, handing every sentence to
 // the writer; false when the writer failed first.
 bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
   std::string candidate;
+  TSentencesToWriter sentences(progress, writer);
   while (!AbortRequested) {
-    switch (ReadSentenceInBlock(InputFile, candidate)) {
-      case TScanStep::Sentence:
-        // Shown first, so that an output that cannot take it keeps this text;
-        // a sentence found just before an abort is not written.
-        progress.ShowSentence();
-        if (AbortRequested) return true;
-        if (!writer.Append(candidate)) return false;
-        candidate.clear();
+    switch (ReadSentencesInBlock(InputFile, candidate, sentences)) {
+      case TScanStep::Stopped:
+        if (sentences.WriterFailed()) return false;
         break;
       case TScanStep::BlockUsedUp: progress.ShowBlockUsedUp(); break;
       case TScanStep::InputWaiting:

@@ -1,81 +1,24 @@
 #pragma once
 // The scan of one block, [ReadBuffer + BufferPos, ReadBuffer + BufferCount),
-// written once for every instruction set. TBytes classifies Width bytes at a
-// time into bit masks (bit i for the byte at i): bytes that are not
-// printable, line ends, "$". Each instruction set's file defines
-// VANTREL_SCAN_TARGET as its target attribute and includes this; everything
-// here has internal linkage, so a copy built for a wider set can never be
-// linked in place of a narrower one.
+// written once for every instruction set. The block is first classified into
+// bit masks (BlockMasks.h); the scan then goes from "$" to line end through
+// them, so that its cost follows the lines, not the bytes. Each instruction
+// set's file defines VANTREL_SCAN_TARGET as its target attribute and includes
+// this; everything here has internal linkage, so a copy built for a wider set
+// can never be linked in place of a narrower one.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "BlockMasks.h"
 #include "CheckSentence.h"
 #include "SentenceScanner.h"
 
-#ifndef VANTREL_SCAN_TARGET
-#error "define VANTREL_SCAN_TARGET before including ScanBlock.h"
-#endif
-
 namespace {
 
-using TBytePtr = const unsigned char*;
-
 constexpr std::size_t MinSentenceLength = 10;
-
-bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
-bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
-
-enum class TByteClass { NotPrintable, LineEnd, Dollar };
-
-template <TByteClass Class>
-bool IsOfClass(unsigned char byte) {
-  if constexpr (Class == TByteClass::NotPrintable) return !IsPrintable(byte);
-  if constexpr (Class == TByteClass::LineEnd) return IsLineEnd(byte);
-  return byte == '$';
-}
-
-template <class TBytes, TByteClass Class>
-VANTREL_SCAN_TARGET inline std::uint64_t Matches(typename TBytes::TVector bytes) {
-  if constexpr (Class == TByteClass::NotPrintable) return TBytes::NotPrintable(bytes);
-  if constexpr (Class == TByteClass::LineEnd) return TBytes::LineEnds(bytes);
-  return TBytes::Dollars(bytes);
-}
-
-// The first byte of the class from begin on, or end. Where the instruction
-// set can load a step with some of its bytes left out, without touching
-// them, every step is an aligned one and those outside [begin, end) are left
-// out, so no load straddles two cache lines; otherwise the steps start at
-// begin and the last bytes are looked at one by one.
-template <class TBytes, TByteClass Class>
-VANTREL_SCAN_TARGET inline TBytePtr FindFirst(TBytePtr begin, TBytePtr end) {
-  if constexpr (TBytes::LoadsPartly) {
-    static_assert(TBytes::Width == 64);
-    if (begin == end) return end;
-    const std::size_t skipped = reinterpret_cast<std::uintptr_t>(begin) % TBytes::Width;
-    TBytePtr step = begin - skipped;
-    std::uint64_t wanted = ~std::uint64_t{0} << skipped;
-    for (;;) {
-      const auto left = static_cast<std::size_t>(end - step);
-      if (left < TBytes::Width) wanted &= ~std::uint64_t{0} >> (TBytes::Width - left);
-      const auto bytes = wanted == ~std::uint64_t{0} ? TBytes::Load(step) : TBytes::LoadOnly(step, wanted);
-      if (const std::uint64_t found = Matches<TBytes, Class>(bytes) & wanted) return step + __builtin_ctzll(found);
-      if (left <= TBytes::Width) return end;
-      step += TBytes::Width;
-      wanted = ~std::uint64_t{0};
-    }
-  } else {
-    while (static_cast<std::size_t>(end - begin) >= TBytes::Width) {
-      if (const std::uint64_t found = Matches<TBytes, Class>(TBytes::Load(begin)))
-        return begin + __builtin_ctzll(found);
-      begin += TBytes::Width;
-    }
-    while (begin != end && !IsOfClass<Class>(*begin)) ++begin;
-    return begin;
-  }
-}
 
 // Appends the printable bytes of a stretch, dropping the others. Binary
 // records mix both byte for byte, so this keeps branches out of the loop.
@@ -106,30 +49,40 @@ inline void BoundCandidate(std::string& candidate) {
     candidate.erase(0, dollar);
 }
 
-// Adds the bytes of [begin, lineEnd), which holds no line end, to the
+// The block being scanned: its bytes from base, and their masks.
+struct TBlock {
+  TBytePtr Base;
+  std::size_t End;  // the position behind its last byte
+  TBlockMasks Masks;
+
+  std::string_view Text(std::size_t from, std::size_t to) const {
+    return {reinterpret_cast<const char*>(Base + from), to - from};
+  }
+};
+
+// Adds the bytes of [from, lineEnd), which holds no line end, to the
 // candidate; printableEnd is the first byte there that is not printable. The
 // bound acts only above two sentence lengths, so mostly the stretch goes in
 // at once; where the bound may act inside it, it goes in run by run with the
 // bound applied after each run, so the cut falls where it always fell.
-template <class TBytes>
-VANTREL_SCAN_TARGET void CollectStretch(std::string& candidate, TBytePtr begin, TBytePtr printableEnd,
-                                        TBytePtr lineEnd) {
-  if (candidate.size() + static_cast<std::size_t>(lineEnd - begin) <= 2 * MaxSentenceLength) {
-    candidate.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(printableEnd - begin));
-    if (printableEnd != lineEnd) AppendPrintable(candidate, printableEnd, lineEnd);
+inline void CollectStretch(std::string& candidate, const TBlock& block, std::size_t from, std::size_t printableEnd,
+                           std::size_t lineEnd) {
+  if (candidate.size() + (lineEnd - from) <= 2 * MaxSentenceLength) {
+    candidate += block.Text(from, printableEnd);
+    if (printableEnd != lineEnd) AppendPrintable(candidate, block.Base + printableEnd, block.Base + lineEnd);
     return;
   }
-  while (begin != lineEnd) {
+  while (from != lineEnd) {
     // Until a "$" starts the candidate, every byte is passed over.
     if (candidate.empty()) {
-      begin = FindFirst<TBytes, TByteClass::Dollar>(begin, lineEnd);
-      if (begin == lineEnd) return;
+      from = std::min(FindNext(block.Masks.Dollars, from), lineEnd);
+      if (from == lineEnd) return;
     }
-    const TBytePtr run = FindFirst<TBytes, TByteClass::NotPrintable>(begin, lineEnd);
-    candidate.append(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(run - begin));
+    const std::size_t run = std::min(FindNext(block.Masks.Specials, from), lineEnd);
+    candidate += block.Text(from, run);
     BoundCandidate(candidate);
     if (run == lineEnd) return;
-    begin = run + 1;
+    from = run + 1;
   }
 }
 
@@ -189,21 +142,63 @@ VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
   return NoSentence;
 }
 
-// False when a line of [begin, lineEnd) can yield no sentence because its
-// printable bytes do not end with a checksum field. The field lies within
-// the last five of them, so those decide, and a line with binary bytes is
-// mostly passed over without collecting it.
-inline bool MayEndWithChecksum(TBytePtr begin, TBytePtr lineEnd) {
+// True when the whole of line is a sentence whose checksum field is the usual
+// one: "*" and two digits that end it. That is the sentence of nearly every
+// line of a log, decided here without looking for its field.
+template <class TBytes>
+VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
+  const std::size_t size = line.size();
+  if (!HasSentenceShape(line) || line[size - 3] != '*' || line[size - 4] == '*' || line[size - 5] == '*') return false;
+  const int high = HexDigitValue(line[size - 2]);
+  const int low = HexDigitValue(line[size - 1]);
+  return (high | low) >= 0 && XorOf<TBytes>(line.substr(1, size - 4)) == static_cast<unsigned>(high * 16 + low);
+}
+
+// True when the whole of line, which begins with "$", is a sentence.
+template <class TBytes>
+VANTREL_SCAN_TARGET inline bool IsSentence(std::string_view line) {
+  if (!HasSentenceShape(line)) return false;
+  const auto field = FindChecksumField(line);
+  return field && XorOf<TBytes>(line.substr(1, field->StarIndex - 1)) == field->Value;
+}
+
+// Where the sentence of the whole printable line [from, to) of the block
+// begins, or NoSentence. Nearly every line is a usual sentence, and most
+// others hold one "$" only, so that the whole line is their only tail.
+template <class TBytes>
+VANTREL_SCAN_TARGET inline std::size_t FindSentenceInLine(const TBlock& block, std::size_t from, std::size_t to) {
+  const std::string_view line = block.Text(from, to);
+  if (IsUsualSentence<TBytes>(line)) return 0;
+  if (FindNext(block.Masks.Dollars, from + 1) < to) return FindSentence<TBytes>(line);
+  return IsSentence<TBytes>(line) ? 0 : NoSentence;
+}
+
+// False when the line [from, lineEnd), which begins with "$", can yield no
+// sentence because its printable bytes do not end with a checksum field.
+// The field lies within the last five of them, found through the mask, so a
+// line with binary bytes is mostly passed over without collecting it.
+inline bool MayEndWithChecksum(const TBlock& block, std::size_t from, std::size_t lineEnd) {
   char last[5];
   std::size_t count = 0;
-  for (TBytePtr at = lineEnd; at != begin && count != sizeof last;)
-    if (IsPrintable(*--at)) last[sizeof last - ++count] = static_cast<char>(*at);
-  return count == sizeof last && FindChecksumField(std::string_view(last, sizeof last));
+  std::size_t word = lineEnd / 64;
+  std::uint64_t printable = ~block.Masks.Specials[word] & ~(~std::uint64_t{0} << (lineEnd % 64));
+  while (count != sizeof last) {
+    if (printable == 0) {
+      if (word == from / 64) return false;
+      printable = ~block.Masks.Specials[--word];
+      continue;
+    }
+    const auto bit = static_cast<std::size_t>(63 - __builtin_clzll(printable));
+    if (word * 64 + bit < from) return false;
+    last[sizeof last - ++count] = static_cast<char>(block.Base[word * 64 + bit]);
+    printable &= ~(std::uint64_t{1} << bit);
+  }
+  return FindChecksumField(std::string_view(last, sizeof last)).has_value();
 }
 
 struct TLineResult {
-  TBytePtr Next;  // behind the line end, or the block's end
-  bool Sentence;  // the candidate has become a sentence
+  std::size_t Next;  // behind the line end, or the block's end
+  bool Sentence;     // the candidate has become a sentence
 };
 
 // A line that is not all in the block or holds bytes that are not printable:
@@ -212,14 +207,15 @@ struct TLineResult {
 // block. Kept apart from the scan's loop, which stays small for the lines
 // of sentences.
 template <class TBytes>
-__attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::string& candidate, TBytePtr next,
-                                                                     TBytePtr printableEnd, TBytePtr end) {
-  const TBytePtr lineEnd = printableEnd == end || IsLineEnd(*printableEnd)
-                               ? printableEnd
-                               : FindFirst<TBytes, TByteClass::LineEnd>(printableEnd, end);
-  if (candidate.empty() && lineEnd != end && !MayEndWithChecksum(next, lineEnd)) return {lineEnd + 1, false};
-  CollectStretch<TBytes>(candidate, next, printableEnd, lineEnd);
-  if (lineEnd == end) return {end, false};
+__attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::string& candidate, const TBlock& block,
+                                                                      std::size_t next, std::size_t printableEnd) {
+  const std::size_t lineEnd = FindNext(block.Masks.LineEnds, printableEnd);
+  // Most lines of binary records hold no "*" at all, which the mask shows at once.
+  if (candidate.empty() && lineEnd != block.End &&
+      (!AnyBetween(block.Masks.Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
+    return {lineEnd + 1, false};
+  CollectStretch(candidate, block, next, printableEnd, lineEnd);
+  if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) return {lineEnd + 1, false};
   const std::size_t start = FindSentence<TBytes>(candidate);
   if (start == NoSentence) {
@@ -231,37 +227,44 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
 }
 
 template <class TBytes>
-VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate) {
-  TBytePtr next = ReadBuffer + BufferPos;
-  const TBytePtr end = ReadBuffer + BufferCount;
-  while (next != end) {
+VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) {
+  const TBytePtr begin = ReadBuffer + BufferPos;
+  TBlock block;
+  block.Base = begin - reinterpret_cast<std::uintptr_t>(begin) % 64;
+  block.End = BufferCount - BufferPos + static_cast<std::size_t>(begin - block.Base);
+  std::size_t next = static_cast<std::size_t>(begin - block.Base);
+  Classify<TBytes>(block.Base, next, block.End, block.Masks);
+  const auto stopBehind = [&](std::size_t position) {
+    BufferPos = static_cast<std::size_t>(block.Base + position - ReadBuffer);
+    return false;
+  };
+  while (next != block.End) {
     // Until a "$" starts the candidate, every byte is passed over. In a log
     // of sentences it follows the line end at once.
     if (candidate.empty()) {
-      next = FindFirst<TBytes, TByteClass::Dollar>(next, end);
-      if (next == end) break;
+      next = FindNext(block.Masks.Dollars, next);
+      if (next == block.End) break;
     }
-    const TBytePtr printableEnd = FindFirst<TBytes, TByteClass::NotPrintable>(next, end);
-    if (candidate.empty() && printableEnd != end && IsLineEnd(*printableEnd)) {
+    const std::size_t printableEnd = FindNext(block.Masks.Specials, next);
+    if (candidate.empty() && printableEnd != block.End && IsLineEnd(block.Base[printableEnd])) {
       // A whole printable line in the block, as a sentence is: examined
-      // where it stands, and copied only when it is a sentence.
-      const std::string_view line(reinterpret_cast<const char*>(next), static_cast<std::size_t>(printableEnd - next));
+      // where it stands, and handed on from there.
+      const std::string_view line = block.Text(next, printableEnd);
+      const std::size_t start = FindSentenceInLine<TBytes>(block, next, printableEnd);
       next = printableEnd + 1;
-      const std::size_t start = FindSentence<TBytes>(line);
-      if (start == NoSentence) continue;
-      candidate.assign(line.substr(start));
-      BufferPos = static_cast<std::size_t>(next - ReadBuffer);
-      return true;
+      if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
+      continue;
     }
-    const TLineResult line = CollectLine<TBytes>(candidate, next, printableEnd, end);
+    const TLineResult line = CollectLine<TBytes>(candidate, block, next, printableEnd);
     next = line.Next;
     if (line.Sentence) {
-      BufferPos = static_cast<std::size_t>(next - ReadBuffer);
-      return true;
+      const bool goOn = sink.Take(candidate);
+      candidate.clear();
+      if (!goOn) return stopBehind(next);
     }
   }
   BufferPos = BufferCount;
-  return false;
+  return true;
 }
 
 }  // namespace

@@ -25,14 +25,8 @@ struct TAvx2Bytes {
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(printable));
   }
 
-  VANTREL_SCAN_TARGET static std::uint64_t LineEnds(TVector bytes) {
-    const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
-                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(lineEnds));
-  }
-
-  VANTREL_SCAN_TARGET static std::uint64_t Dollars(TVector bytes) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('$'))));
+  VANTREL_SCAN_TARGET static std::uint64_t Equal(TVector bytes, char byte) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte))));
   }
 
   VANTREL_SCAN_TARGET static TVector Zero() { return _mm256_setzero_si256(); }
@@ -47,4 +41,6 @@ struct TAvx2Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate) { return ScanBlock<TAvx2Bytes>(candidate); }
+VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink) {
+  return ScanBlock<TAvx2Bytes>(candidate, sink);
+}

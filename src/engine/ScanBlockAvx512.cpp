@@ -32,21 +32,16 @@ struct TAvx512Bytes {
     return _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(32)), _mm512_set1_epi8(94));
   }
 
-  VANTREL_SCAN_TARGET static std::uint64_t LineEnds(TVector bytes) {
-    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
-           _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
-  }
-
-  VANTREL_SCAN_TARGET static std::uint64_t Dollars(TVector bytes) {
-    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('$'));
+  VANTREL_SCAN_TARGET static std::uint64_t Equal(TVector bytes, char byte) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(byte));
   }
 
   VANTREL_SCAN_TARGET static TVector Zero() { return _mm512_setzero_si512(); }
   VANTREL_SCAN_TARGET static TVector Xor(TVector a, TVector b) { return _mm512_xor_si512(a, b); }
   VANTREL_SCAN_TARGET static unsigned FoldXor(TVector bytes) {
     // The masked extracts: GCC 12 warns of an undefined value in the plain ones.
-    const __m256i half =
-        _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, bytes, 0), _mm512_maskz_extracti64x4_epi64(0xF, bytes, 1));
+    const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, bytes, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xF, bytes, 1));
     const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
     return XorOfWordBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarter)) ^
                           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(quarter, quarter))));
@@ -55,4 +50,6 @@ struct TAvx512Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate) { return ScanBlock<TAvx512Bytes>(candidate); }
+VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink) {
+  return ScanBlock<TAvx512Bytes>(candidate, sink);
+}

@@ -21,14 +21,8 @@ struct TSse2Bytes {
     return static_cast<unsigned>(_mm_movemask_epi8(printable)) ^ 0xFFFFu;
   }
 
-  static std::uint64_t LineEnds(TVector bytes) {
-    const __m128i lineEnds =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    return static_cast<unsigned>(_mm_movemask_epi8(lineEnds));
-  }
-
-  static std::uint64_t Dollars(TVector bytes) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('$'))));
+  static std::uint64_t Equal(TVector bytes, char byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
   }
 
   static TVector Zero() { return _mm_setzero_si128(); }
@@ -42,4 +36,4 @@ struct TSse2Bytes {
 
 }  // namespace
 
-bool ScanBlockSse2(std::string& candidate) { return ScanBlock<TSse2Bytes>(candidate); }
+bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink) { return ScanBlock<TSse2Bytes>(candidate, sink); }

@@ -4,6 +4,8 @@
 
 #include <string>
 
-bool ScanBlockSse2(std::string& candidate);
-bool ScanBlockAvx2(std::string& candidate);
-bool ScanBlockAvx512(std::string& candidate);
+#include "SentenceScanner.h"
+
+bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink);
+bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink);
+bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink);

@@ -7,7 +7,7 @@
 namespace {
 
 // What the last read delivered, handed to the scan block by block.
-unsigned char InputBuffer[InputReadSize];
+alignas(64) unsigned char InputBuffer[InputReadSize];
 std::size_t InputBufferCount = 0;
 
 void ResetScanner() {
@@ -78,7 +78,7 @@ void UseInputFile(TFileHandle input, std::uint64_t size) {
   InputEnded = false;
 }
 
-TScanStep ReadSentenceInBlock(TFileHandle input, std::string& candidate) {
+TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSentenceSink& sink) {
   if (BufferPos >= BufferCount) {
     const TScanStep step = NextBlock(input);
     if (step == TScanStep::InputEnd) {
@@ -87,13 +87,33 @@ TScanStep ReadSentenceInBlock(TFileHandle input, std::string& candidate) {
     }
     if (step != TScanStep::BlockUsedUp) return step;
   }
-  return ScanReadBuffer(candidate) ? TScanStep::Sentence : TScanStep::BlockUsedUp;
+  return ScanReadBuffer(candidate, sink) ? TScanStep::BlockUsedUp : TScanStep::Stopped;
 }
+
+namespace {
+
+// Keeps the first sentence and stops there.
+class TFirstSentence final : public TSentenceSink {
+public:
+  explicit TFirstSentence(std::string& sentence) : FSentence(sentence) {}
+
+  bool Take(std::string_view sentence) override {
+    FSentence.assign(sentence);
+    return false;
+  }
+
+private:
+  std::string& FSentence;
+};
+
+}  // namespace
 
 void ReadSentence(TFileHandle input, std::string& sentence) {
   sentence.clear();
+  TFirstSentence first(sentence);
+  std::string candidate;
   for (;;) {
-    const TScanStep step = ReadSentenceInBlock(input, sentence);
-    if (step == TScanStep::Sentence || step == TScanStep::InputEnd) return;
+    const TScanStep step = ReadSentencesInBlock(input, candidate, first);
+    if (step == TScanStep::Stopped || step == TScanStep::InputEnd) return;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "FileAccess.h"
 #include "NativeText.h"
@@ -31,10 +32,10 @@ inline constexpr std::size_t MaxSentenceLength = std::size_t{1} << 20;
 extern TFileHandle InputFile;
 extern bool InputEnded;  // failed to open, or read to its end
 extern std::uint64_t InputSize;
-extern std::uint64_t BytesRead;  // whole blocks, so it runs ahead by less than one block
+extern std::uint64_t BytesRead;    // whole blocks, so it runs ahead by less than one block
 extern unsigned char* ReadBuffer;  // the current block, within the last read
-extern std::size_t BufferCount;  // bytes of the current block
-extern std::size_t BufferPos;    // index of the next byte to examine
+extern std::size_t BufferCount;    // bytes of the current block
+extern std::size_t BufferPos;      // index of the next byte to examine
 
 // A block read that the system reported as failed.
 class EInOutError : public std::runtime_error {
@@ -51,24 +52,35 @@ bool OpenInputFile(const NativeString& path);
 // and resets the scanner; size is 0 when it is unknown.
 void UseInputFile(TFileHandle input, std::uint64_t size);
 
+// Takes the sentences of a block as the scan finds them. A sentence is a view
+// into the block or the candidate, valid only during the call; false stops
+// the scan behind it.
+class TSentenceSink {
+public:
+  virtual bool Take(std::string_view sentence) = 0;
+
+protected:
+  ~TSentenceSink() = default;
+};
+
 // Scans ReadBuffer from BufferPos on, collecting the current line into
-// candidate. True when candidate has become an accepted sentence (BufferPos
-// then follows its line end); false when the buffer is used up.
-bool ScanReadBuffer(std::string& candidate);
+// candidate and handing every sentence to sink. True when the buffer is used
+// up; false when sink stopped the scan (BufferPos then follows the line end
+// of the sentence it took last).
+bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink);
 
 // How far one step of the scan got.
 enum class TScanStep {
-  Sentence,      // candidate is a sentence
-  BlockUsedUp,   // the block ended first; candidate holds the line so far
+  Stopped,       // the sink stopped the scan
+  BlockUsedUp,   // the block ended; candidate holds the line so far
   InputWaiting,  // an input that may wait had no bytes yet
   InputEnd,      // InputEnded is set and candidate empty
 };
 
 // Scans on from the line in candidate, reading at most one block, so that the
-// caller regains control at every block. After a sentence the caller empties
-// candidate; otherwise it hands it back as it is. Raises EInOutError when a
-// block read fails.
-TScanStep ReadSentenceInBlock(TFileHandle input, std::string& candidate);
+// caller regains control at every block; candidate goes back into the next
+// call as it is. Raises EInOutError when a block read fails.
+TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSentenceSink& sink);
 
 // Puts the next accepted sentence into sentence. At the end of the input
 // sentence is empty and InputEnded is set. Raises EInOutError when a block

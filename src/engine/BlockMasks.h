@@ -1,0 +1,159 @@
+#pragma once
+// The bit masks of one block, with a 64-bit word per 64 bytes (bit i for the
+// byte at 64w + i): "$", bytes that are not printable (line ends among
+// them), line ends, "*". They are built Width bytes at a time by the
+// instruction set's TBytes, and searched a word at a time, so that the scan
+// never visits the bytes between the ones it looks for. Included by
+// ScanBlock.h, under its VANTREL_SCAN_TARGET.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "SentenceScanner.h"
+
+#ifndef VANTREL_SCAN_TARGET
+#error "define VANTREL_SCAN_TARGET before including BlockMasks.h"
+#endif
+
+namespace {
+
+using TBytePtr = const unsigned char*;
+
+bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
+bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
+
+// Positions count from the block's base, its first byte rounded down to a
+// multiple of 64, so that word w of a mask holds the bytes 64w to 64w + 63
+// and the loads are aligned. The byte behind the block is marked in every
+// mask, so that every search ends there at the latest; one word more is
+// left zero behind it, so that a search may always look at two words.
+constexpr std::size_t MaskWords = ReadBufferSize / 64 + 2;
+
+struct TBlockMasks {
+  std::uint64_t Dollars[MaskWords];
+  std::uint64_t Specials[MaskWords];  // not printable, line ends included
+  std::uint64_t LineEnds[MaskWords];
+  std::uint64_t Stars[MaskWords];
+};
+
+// The bits of [from, to) in the word that holds the bytes first to first + 63.
+inline std::uint64_t BitsWithin(std::size_t first, std::size_t from, std::size_t to) {
+  std::uint64_t bits = ~std::uint64_t{0};
+  if (from > first) bits <<= from - first;
+  if (to < first + 64) bits &= ~(~std::uint64_t{0} << (to - first));
+  return bits;
+}
+
+// The masks of the 64 bytes of one word.
+struct TWordMasks {
+  std::uint64_t Dollars = 0;
+  std::uint64_t Specials = 0;
+  std::uint64_t LineEnds = 0;
+  std::uint64_t Stars = 0;
+};
+
+template <class TBytes>
+VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
+  masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
+  masks.Specials |= TBytes::NotPrintable(bytes) << shift;
+  masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
+  masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+}
+
+// A word whose 64 bytes all lie in the block.
+template <class TBytes>
+VANTREL_SCAN_TARGET inline TWordMasks ClassifyWord(TBytePtr at) {
+  TWordMasks masks;
+  for (std::size_t step = 0; step < 64; step += TBytes::Width)
+    ClassifyStep<TBytes>(TBytes::Load(at + step), step, masks);
+  return masks;
+}
+
+// The bytes of a word that lie in the block, whose bits are set in within,
+// reading none of the others: a masked load where the instruction set has
+// one, else the steps that lie in the block whole and the other bytes one by
+// one.
+template <class TBytes>
+VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t within) {
+  TWordMasks masks;
+  if (within == 0) return masks;
+  if constexpr (TBytes::LoadsPartly) {
+    static_assert(TBytes::Width == 64);
+    ClassifyStep<TBytes>(TBytes::LoadOnly(at, within), 0, masks);
+  } else {
+    constexpr std::uint64_t StepBits = ~std::uint64_t{0} >> (64 - TBytes::Width);
+    for (std::size_t step = 0; step < 64; step += TBytes::Width) {
+      if ((within >> step & StepBits) == StepBits) {
+        ClassifyStep<TBytes>(TBytes::Load(at + step), step, masks);
+        continue;
+      }
+      for (std::size_t i = step; i < step + TBytes::Width; ++i) {
+        if ((within >> i & 1) == 0) continue;
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (at[i] == '$') masks.Dollars |= bit;
+        if (!IsPrintable(at[i])) masks.Specials |= bit;
+        if (IsLineEnd(at[i])) masks.LineEnds |= bit;
+        if (at[i] == '*') masks.Stars |= bit;
+      }
+    }
+  }
+  masks.Dollars &= within;
+  masks.Specials &= within;
+  masks.LineEnds &= within;
+  masks.Stars &= within;
+  return masks;
+}
+
+// Fills the masks for the bytes [from, to) of base, reading none outside
+// them. A block read whole begins and ends on a word, so that only the last
+// block of an input has a word that lies partly outside. The loop over the
+// whole words calls nothing, so that its compared vectors stay in registers.
+template <class TBytes>
+VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks) {
+  const auto store = [&masks](std::size_t word, const TWordMasks& found) {
+    masks.Dollars[word] = found.Dollars;
+    masks.Specials[word] = found.Specials;
+    masks.LineEnds[word] = found.LineEnds;
+    masks.Stars[word] = found.Stars;
+  };
+  const std::size_t last = to / 64;  // the word of the mark behind the block
+  std::size_t word = 0;
+  if (from != 0 && last != 0) store(word++, ClassifyPartOfWord<TBytes>(base, BitsWithin(0, from, to)));
+  for (; word < last; ++word) store(word, ClassifyWord<TBytes>(base + word * 64));
+  store(last, ClassifyPartOfWord<TBytes>(base + last * 64, BitsWithin(last * 64, from, to)));
+  const std::uint64_t behind = std::uint64_t{1} << (to % 64);
+  masks.Dollars[to / 64] |= behind;
+  masks.Specials[to / 64] |= behind;
+  masks.LineEnds[to / 64] |= behind;
+  masks.Stars[to / 64] |= behind;
+  masks.Dollars[to / 64 + 1] = masks.Specials[to / 64 + 1] = masks.LineEnds[to / 64 + 1] = masks.Stars[to / 64 + 1] = 0;
+}
+
+// The first position from on whose bit is set; the mark behind the block
+// ends the search there at the latest. The 64 bits from "from" on are taken
+// from two words at once, so that a line, which mostly spans two words, is
+// looked at without a branch that depends on where it lies.
+inline std::size_t FindNext(const std::uint64_t* mask, std::size_t from) {
+  std::size_t word = from / 64;
+  const std::size_t shift = from % 64;
+  // Two shifts, as a shift by 64 is undefined: the next word is zero when
+  // from starts a word.
+  const std::uint64_t ahead = (mask[word] >> shift) | ((mask[word + 1] << 1) << (63 - shift));
+  if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+  std::uint64_t bits;
+  do bits = mask[++word];
+  while (bits == 0);
+  return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// Whether a bit is set in [from, to).
+inline bool AnyBetween(const std::uint64_t* mask, std::size_t from, std::size_t to) {
+  std::size_t word = from / 64;
+  std::uint64_t bits = mask[word] & (~std::uint64_t{0} << (from % 64));
+  for (; word != to / 64; bits = mask[++word])
+    if (bits != 0) return true;
+  return (bits & ~(~std::uint64_t{0} << (to % 64))) != 0;
+}
+
+}  // namespace
