@@ -6,13 +6,19 @@
 
 namespace {
 
-// What the last read delivered, handed to the scan block by block.
+// Where the reads go without a read-ahead.
 alignas(64) unsigned char InputBuffer[InputReadSize];
-std::size_t InputBufferCount = 0;
+
+// What the last read delivered, handed to the scan block by block.
+unsigned char* ReadBytes = InputBuffer;
+std::size_t ReadCount = 0;
+
+// The read-ahead of the input, while a TReadingAhead exists.
+TInputReadAhead* ReadAhead = nullptr;
 
 void ResetScanner() {
-  ReadBuffer = InputBuffer;
-  InputBufferCount = 0;
+  ReadBuffer = ReadBytes = InputBuffer;
+  ReadCount = 0;
   BufferCount = 0;
   BufferPos = 0;
 }
@@ -34,22 +40,28 @@ namespace {
 
 // Moves ReadBuffer to the next block, reading when the last read is used up.
 // A short read is not the end: only a read that delivers nothing is.
+TReadResult Read(TFileHandle input, std::size_t& delivered, unsigned long& errorCode) {
+  if (ReadAhead) return ReadAhead->Next(ReadBytes, delivered, errorCode);
+  ReadBytes = InputBuffer;
+  return ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode);
+}
+
 TScanStep NextBlock(TFileHandle input) {
   unsigned char* next = ReadBuffer + BufferCount;
-  if (next == InputBuffer + InputBufferCount) {
+  if (next == ReadBytes + ReadCount) {
     std::size_t delivered = 0;
     unsigned long errorCode = 0;
-    switch (ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode)) {
+    switch (Read(input, delivered, errorCode)) {
       case TReadResult::Delivered: break;
       case TReadResult::Ended: return TScanStep::InputEnd;
       case TReadResult::Waiting: return TScanStep::InputWaiting;
       case TReadResult::Failed: throw EInOutError(errorCode);
     }
-    InputBufferCount = delivered;
-    next = InputBuffer;
+    ReadCount = delivered;
+    next = ReadBytes;
   }
   ReadBuffer = next;
-  BufferCount = std::min(ReadBufferSize, static_cast<std::size_t>(InputBuffer + InputBufferCount - next));
+  BufferCount = std::min(ReadBufferSize, static_cast<std::size_t>(ReadBytes + ReadCount - next));
   BufferPos = 0;
   BytesRead += BufferCount;
   return TScanStep::BlockUsedUp;
@@ -76,6 +88,19 @@ void UseInputFile(TFileHandle input, std::uint64_t size) {
   InputSize = size;
   BytesRead = 0;
   InputEnded = false;
+}
+
+TReadingAhead::TReadingAhead() {
+  if (InputFile.MayWait) return;
+  ReadAhead = &FReadAhead.emplace(InputFile);
+}
+
+TReadingAhead::~TReadingAhead() {
+  if (FReadAhead) ReadAhead = nullptr;
+}
+
+void WaitUntilReadAheadRests() {
+  if (ReadAhead) ReadAhead->WaitUntilResting();
 }
 
 TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSentenceSink& sink) {

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "FileAccess.h"
+#include "InputReadAhead.h"
 #include "NativeText.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
@@ -51,6 +53,27 @@ bool OpenInputFile(const NativeString& path);
 // Makes an input that is open already (standard input) the scanner's input
 // and resets the scanner; size is 0 when it is unknown.
 void UseInputFile(TFileHandle input, std::uint64_t size);
+
+// While one exists, an input that is a file, not a stream, is read ahead of
+// the scan on a worker thread (InputReadAhead.h). Made once the input is
+// open; it must go before the input is closed, and its worker goes with it.
+// Raises std::system_error when the worker cannot be started.
+class TReadingAhead {
+public:
+  TReadingAhead();
+  TReadingAhead(const TReadingAhead&) = delete;
+  TReadingAhead& operator=(const TReadingAhead&) = delete;
+  ~TReadingAhead();
+
+private:
+  std::optional<TInputReadAhead> FReadAhead;
+};
+
+// Waits until the read-ahead, if there is one, has no read under way and
+// starts none before the scan moves on to the next read. For tests that
+// change an input in mid-read: the change then meets every read behind the
+// one that is read ahead already.
+void WaitUntilReadAheadRests();
 
 // Takes the sentences of a block as the scan finds them. A sentence is a view
 // into the block or the candidate, valid only during the call; false stops

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ConvertFile.h"
 #include "Percentage.h"
 #include "RecordingUserInterface.h"
+#include "ReferenceRules.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 
@@ -130,6 +133,36 @@ TEST_F(ConvertFileTest, ProgressAdvancesByWholeBlocksWithTheLocalesSeparator) {
   EXPECT_EQ(Ui.EventsOf(NATIVE("status")),
             (std::vector<NativeString>{NATIVE(" track.nmea  Open"), NATIVE(" track.nmea  Reading (50,0%)"),
                                        NATIVE(" track.nmea  Reading (100,0%)"), NATIVE("")}));
+}
+
+TEST_F(ConvertFileTest, AFileOfSeveralReadsGivesTheSentencesAndProgressOfItsBlocks) {
+  // Sentences at the start, across the borders of reads and of blocks, and
+  // at the end, with noise between: the reads ahead of the scan change
+  // neither the sentences nor the whole blocks that the progress counts.
+  std::string content;
+  for (const std::size_t at : {std::size_t{0}, ReadBufferSize - 4, InputReadSize - 6, InputReadSize,
+                               2 * InputReadSize + 1, 3 * InputReadSize - 2}) {
+    while (content.size() + 1 < at)
+      content += std::string(std::min<std::size_t>(at - content.size() - 1, 99), 'x') + "\n";
+    content += (content.size() % 2 == 0 ? Gga : Bds) + "\r\n";
+  }
+  EXPECT_EQ(ConvertFile(Ui, Input(content)), 6);
+  std::string expected;
+  for (const std::string& sentence : Reference::Sentences(content)) expected += sentence + "\r\n";
+  EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), expected);
+
+  std::vector<NativeString> blockTexts;
+  for (std::size_t block = 1; (block - 1) * ReadBufferSize < content.size(); ++block)
+    blockTexts.push_back(NATIVE(" in.nmea  Reading (") +
+                         FormatPercentage(std::min(block * ReadBufferSize, content.size()), content.size(), '.') +
+                         NATIVE("%)"));
+  auto next = blockTexts.begin();
+  for (const NativeString& text : Ui.EventsOf(NATIVE("status"))) {
+    if (!text.starts_with(NATIVE(" in.nmea  Reading"))) continue;
+    next = std::find(next, blockTexts.end(), text);
+    ASSERT_NE(next, blockTexts.end()) << "a progress text out of order or of no whole block";
+  }
+  EXPECT_EQ(BytesRead, content.size());
 }
 
 TEST_F(ConvertFileTest, AnAbortDiscardsTheSentencesFound) {

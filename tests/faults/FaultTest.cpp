@@ -22,8 +22,9 @@ std::string Block(const std::string& sentence) {
 TSnapshot Snapshot(const fs::path& folder) {
   TSnapshot snapshot;
   for (const auto& entry : fs::directory_iterator(folder))
-    snapshot[entry.path().filename().native()] =
-        entry.is_directory() ? "<folder>" : entry.is_fifo() ? "<fifo>" : ReadBytes(entry.path());
+    snapshot[entry.path().filename().native()] = entry.is_directory() ? "<folder>"
+                                                 : entry.is_fifo()    ? "<fifo>"
+                                                                      : ReadBytes(entry.path());
   return snapshot;
 }
 
@@ -87,13 +88,15 @@ void FaultTest::TearDown() { Postfix = NATIVE("_T"); }
 namespace {
 
 // At the first yield after a sentence of the named input: notes the input's
-// handle and runs the case's action, so that it strikes in mid-read.
+// handle and runs the case's action, so that it strikes in mid-read, once the
+// read ahead of the scan is done.
 void WatchReading(TRecordingUserInterface& ui, const fs::path& input, const std::function<void()>& duringRead,
                   std::intptr_t& handle) {
   const NativeString reading = NATIVE(" ") + input.filename().native() + NATIVE("  Reading");
   ui.OnYield = [&ui, reading, duringRead, &handle](int) {
     if (handle != -1 || !ui.StatusText().starts_with(reading)) return;
     handle = InputFile.Value;
+    WaitUntilReadAheadRests();
     if (duringRead) duringRead();
   };
 }

@@ -17,13 +17,14 @@ using InputFaults = FaultTest;
 
 TEST_F(InputFaults, AReadErrorInMidFileDropsTheFile) {
   const fs::path input = Folder / "in.nmea";
-  // The first sentence comes from the first read; the second read fails.
-  const std::string filler(InputReadSize - ReadBufferSize, 'x');
+  // The first sentence comes from the first read, the second read is done
+  // ahead of the scan, and the third fails.
+  const std::string filler(2 * InputReadSize - ReadBufferSize, 'x');
   const std::string content = Block(Gga) + filler + Block(Rmc) + Block(Bds);
   WriteBytes(input, content);
   ExpectFailure(input, {.Line = NATIVE("* File read error: ") + Native(input) + LineEnd,
-                        .Status = NATIVE(" in.nmea  Reading (") + FormatPercentage(InputReadSize, content.size(), '.') +
-                                  NATIVE("%)"),
+                        .Status = NATIVE(" in.nmea  Reading (") +
+                                  FormatPercentage(2 * InputReadSize, content.size(), '.') + NATIVE("%)"),
                         .DuringRead = [this] { BreakInput(Folder.Path()); }});
 }
 
@@ -65,9 +66,10 @@ const TChangeCase ChangeCases[] = {
     {"grows: read to its new end, past 100%", Gga + "\n",
      [](const fs::path& input) { std::ofstream(input, std::ios::binary | std::ios::app) << Rmc << "\n"; }, 2,
      Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (200.0%)")},
-    {"truncated to nothing: the sentences read so far", Block(Gga) + std::string(InputReadSize, 'x') + Block(Rmc),
+    {"truncated to nothing: the sentences read so far and ahead",
+     Block(Gga) + std::string(2 * InputReadSize, 'x') + Block(Rmc),
      [](const fs::path& input) { fs::resize_file(input, 0); }, 1, Gga + "\r\n",
-     NATIVE(" in.nmea  Reading (") + FormatPercentage(InputReadSize, InputReadSize + 2 * ReadBufferSize, '.') +
+     NATIVE(" in.nmea  Reading (") + FormatPercentage(2 * InputReadSize, 2 * InputReadSize + 2 * ReadBufferSize, '.') +
          NATIVE("%)")},
     {"deleted", Block(Gga) + Block(Rmc), [](const fs::path& input) { fs::remove(input); }, 2,
      Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (100.0%)"), 2},
@@ -87,6 +89,7 @@ TEST_P(InputChanges, ConvertWhatWasReadWithoutAFault) {
   ui.OnYield = [&](int) {
     if (!changed && ui.StatusText().starts_with(NATIVE(" in.nmea  Reading"))) {
       changed = true;
+      WaitUntilReadAheadRests();
       c.Change(input);
     }
   };

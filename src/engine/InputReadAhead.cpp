@@ -1,0 +1,72 @@
+#include "InputReadAhead.h"
+
+#include "SentenceScanner.h"
+
+namespace {
+
+// Static, as one read-ahead exists at a time: nothing is allocated per file.
+alignas(64) unsigned char Buffers[2][InputReadSize];
+
+}  // namespace
+
+TInputReadAhead::TInputReadAhead(TFileHandle input) : FInput(input), FWorker(&TInputReadAhead::Work, this) {}
+
+TInputReadAhead::~TInputReadAhead() {
+  {
+    const std::lock_guard lock(FMutex);
+    FStopping = true;
+  }
+  FChanged.notify_all();
+  FWorker.join();
+}
+
+TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered, unsigned long& errorCode) {
+  std::unique_lock lock(FMutex);
+  if (!FReadingAlone) {
+    if (FHeld >= 0) FStates[FHeld] = TBufferState::Free;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this] { return FStates[FNext] == TBufferState::Read; });
+    FStates[FNext] = TBufferState::Held;
+    FHeld = FNext;
+    FNext = 1 - FNext;
+    const TRead read = FReads[FHeld];
+    bytes = Buffers[FHeld];
+    // The worker has stopped, once it has handed over anything but bytes.
+    FReadingAlone = read.Result != TReadResult::Delivered;
+    if (read.Result != TReadResult::Ended) {
+      delivered = read.Delivered;
+      errorCode = read.ErrorCode;
+      return read.Result;
+    }
+  }
+  lock.unlock();
+  bytes = Buffers[FHeld];
+  return ReadFileBlock(FInput, bytes, InputReadSize, delivered, errorCode);
+}
+
+void TInputReadAhead::WaitUntilResting() {
+  std::unique_lock lock(FMutex);
+  FChanged.wait(lock, [this] { return FResting; });
+}
+
+void TInputReadAhead::Work() {
+  std::unique_lock lock(FMutex);
+  for (int target = 0;; target = 1 - target) {
+    FResting = true;
+    FChanged.notify_all();
+    FChanged.wait(lock, [this, target] { return FStopping || FStates[target] == TBufferState::Free; });
+    if (FStopping) return;
+    FResting = false;
+    lock.unlock();
+    TRead read;
+    read.Result = ReadFileBlock(FInput, Buffers[target], InputReadSize, read.Delivered, read.ErrorCode);
+    lock.lock();
+    FReads[target] = read;
+    FStates[target] = TBufferState::Read;
+    if (read.Result != TReadResult::Delivered) {
+      FResting = true;
+      FChanged.notify_all();
+      return;
+    }
+  }
+}
