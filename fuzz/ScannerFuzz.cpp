@@ -1,8 +1,9 @@
 // The scanner over any bytes, fed in blocks of any sizes at any place in the
 // read buffer: the sentences it returns are exactly those of the plain
-// whole-buffer rules. The first byte seeds the block sizes and places. The
-// buffer around each block is poisoned, so a scan that reads one byte before
-// or behind its block stops with AddressSanitizer's report.
+// whole-buffer rules. The first byte seeds the block sizes and places, and
+// after which sentences the sink stops the scan, so that it resumes in
+// mid-block. The buffer around each block is poisoned, so a scan that reads
+// one byte before or behind its block stops with AddressSanitizer's report.
 // VANTREL_SCAN=sse2|avx2|avx512 fuzzes that path; one the processor lacks is
 // refused with exit status 77.
 #include <sanitizer/asan_interface.h>
@@ -32,12 +33,17 @@ namespace {
 
 class TCollected final : public TSentenceSink {
 public:
+  explicit TCollected(unsigned seed) : FStops(seed) {}
+
   bool Take(std::string_view sentence) override {
     Sentences.emplace_back(sentence);
-    return true;
+    return (FStops >> Sentences.size() % 8 & 1) == 0;
   }
 
   std::vector<std::string> Sentences;
+
+private:
+  unsigned FStops;  // bit i: stop after sentence 8k + i
 };
 
 }  // namespace
@@ -47,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unsigned seed = data[0];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  TCollected collected;
+  TCollected collected(seed);
   std::string candidate;
   for (std::size_t offset = 0; offset < log.size();) {
     seed = seed * 1103515245u + 12345u;
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, ReadBufferSize - place - block);
     BufferPos = place;
     BufferCount = place + block;
-    ScanReadBuffer(candidate, collected);
+    while (!ScanReadBuffer(candidate, collected)) {
+    }
     ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, ReadBufferSize);
     offset += block;
   }

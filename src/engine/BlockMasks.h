@@ -106,9 +106,10 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
 }
 
 // Fills the masks for the bytes [from, to) of base, reading none outside
-// them. A block read whole begins and ends on a word, so that only the last
-// block of an input has a word that lies partly outside. The loop over the
-// whole words calls nothing, so that its compared vectors stay in registers.
+// them. A whole block of a read begins and ends on a word; only a scan that
+// resumes in mid-block, or the last block of a read, has a word that lies
+// partly outside. The loop over the whole words calls nothing, so that its
+// compared vectors stay in registers.
 template <class TBytes>
 VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks) {
   const auto store = [&masks](std::size_t word, const TWordMasks& found) {
@@ -123,11 +124,11 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
   for (; word < last; ++word) store(word, ClassifyWord<TBytes>(base + word * 64));
   store(last, ClassifyPartOfWord<TBytes>(base + last * 64, BitsWithin(last * 64, from, to)));
   const std::uint64_t behind = std::uint64_t{1} << (to % 64);
-  masks.Dollars[to / 64] |= behind;
-  masks.Specials[to / 64] |= behind;
-  masks.LineEnds[to / 64] |= behind;
-  masks.Stars[to / 64] |= behind;
-  masks.Dollars[to / 64 + 1] = masks.Specials[to / 64 + 1] = masks.LineEnds[to / 64 + 1] = masks.Stars[to / 64 + 1] = 0;
+  masks.Dollars[last] |= behind;
+  masks.Specials[last] |= behind;
+  masks.LineEnds[last] |= behind;
+  masks.Stars[last] |= behind;
+  store(last + 1, TWordMasks{});
 }
 
 // The first position from on whose bit is set; the mark behind the block

@@ -30,10 +30,10 @@ TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered,
     FHeld = FNext;
     FNext = 1 - FNext;
     const TRead read = FReads[FHeld];
-    bytes = Buffers[FHeld];
     // The worker has stopped, once it has handed over anything but bytes.
     FReadingAlone = read.Result != TReadResult::Delivered;
     if (read.Result != TReadResult::Ended) {
+      bytes = Buffers[FHeld];
       delivered = read.Delivered;
       errorCode = read.ErrorCode;
       return read.Result;

@@ -64,7 +64,8 @@ struct TBlock {
 // candidate; printableEnd is the first byte there that is not printable. The
 // bound acts only above two sentence lengths, so mostly the stretch goes in
 // at once; where the bound may act inside it, it goes in run by run with the
-// bound applied after each run, so the cut falls where it always fell.
+// bound applied after each run, so the cut falls where a collection byte by
+// byte would make it.
 inline void CollectStretch(std::string& candidate, const TBlock& block, std::size_t from, std::size_t printableEnd,
                            std::size_t lineEnd) {
   if (candidate.size() + (lineEnd - from) <= 2 * MaxSentenceLength) {

@@ -38,14 +38,16 @@ EInOutError::EInOutError(unsigned long errorCode)
 
 namespace {
 
-// Moves ReadBuffer to the next block, reading when the last read is used up.
-// A short read is not the end: only a read that delivers nothing is.
+// The next read of input into ReadBytes: the read ahead's, which reads
+// InputFile, the input of every conversion, or a read of its own.
 TReadResult Read(TFileHandle input, std::size_t& delivered, unsigned long& errorCode) {
   if (ReadAhead) return ReadAhead->Next(ReadBytes, delivered, errorCode);
   ReadBytes = InputBuffer;
   return ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode);
 }
 
+// Moves ReadBuffer to the next block, reading when the last read is used up.
+// A short read is not the end: only a read that delivers nothing is.
 TScanStep NextBlock(TFileHandle input) {
   unsigned char* next = ReadBuffer + BufferCount;
   if (next == ReadBytes + ReadCount) {

@@ -54,8 +54,8 @@ bool OpenInputFile(const NativeString& path);
 // and resets the scanner; size is 0 when it is unknown.
 void UseInputFile(TFileHandle input, std::uint64_t size);
 
-// While one exists, an input that is a file, not a stream, is read ahead of
-// the scan on a worker thread (InputReadAhead.h). Made once the input is
+// While one exists, InputFile, when it is a file and not a stream, is read
+// ahead of the scan on a worker thread (InputReadAhead.h). Made once the input is
 // open; it must go before the input is closed, and its worker goes with it.
 // Raises std::system_error when the worker cannot be started.
 class TReadingAhead {
