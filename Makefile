@@ -10,11 +10,11 @@ deps:
 	@scripts/install-deps.sh
 
 build-linux: deps
-	scripts/configure-release.sh linux
+	cmake --preset linux
 	cmake --build --preset linux
 
 build-windows: deps
-	scripts/configure-release.sh windows
+	cmake --preset windows
 	cmake --build --preset windows
 
 build: build-linux build-windows

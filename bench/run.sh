@@ -25,9 +25,9 @@ say() { echo "bench: $*" >&2; }
 scripts/install-deps.sh
 scripts/install-deps.sh gpsbabel time
 say "building (release, native and Windows)"
-scripts/configure-release.sh linux >/dev/null
+cmake --preset linux >/dev/null
 cmake --build --preset linux --target vantrel-cli scanner_benchmark >/dev/null
-scripts/configure-release.sh windows >/dev/null
+cmake --preset windows >/dev/null
 windows_targets=(vantrel-cli)
 # The window program may not be part of every checkout yet.
 if ninja -C build/windows -t targets all 2>/dev/null | grep -q '^Vantrel:'; then windows_targets+=(Vantrel); fi

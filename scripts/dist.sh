@@ -8,6 +8,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # The configure step also reads the GoogleTest sources, though no test is built.
 scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64 googletest nsis zip osslsigncode
-scripts/configure-release.sh windows
+cmake --preset windows
 cmake --build --preset windows --target Vantrel vantrel-cli
 packaging/package.sh build/windows/generated/Version.h build/windows/src/Vantrel.exe build/windows/src/cli/vantrel-cli.exe dist

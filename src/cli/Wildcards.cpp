@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "CommandLine.h"
 #include "FileNames.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::vector<NativeString> ExpandWildcards(const std::vector<NativeString>& paths
     const NativeString folder = path.substr(0, path.size() - pattern.size());
     for (const NativeString& name : names) {
       // A file named "-" that a pattern matched is that file, not standard input.
-      const bool standsForInput = folder.empty() && name == L"-";
+      const bool standsForInput = folder.empty() && name == StandardStreamName;
       expanded.push_back((standsForInput ? NativeString(L".\\") : folder) + name);
     }
   }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,28 +125,32 @@ constexpr std::size_t NoSentence = std::string_view::npos;
 
 // Where the longest tail of line that begins with "$" and passes every test
 // begins, or NoSentence; line begins with "$". All tails end alike, so they
-// share one checksum field; a running exclusive-or keeps the whole
-// examination linear in the length.
+// share one checksum field, looked for at the first tail of the right shape;
+// from there a running exclusive-or keeps the whole examination linear in
+// the length.
 template <class TBytes>
 VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
-  if (line.size() < MinSentenceLength) return NoSentence;
-  const auto field = FindChecksumField(line);
-  if (!field) return NoSentence;
-  std::size_t start = 0;
-  unsigned sum = XorOf<TBytes>(line.substr(1, field->StarIndex - 1));
-  while (line.size() - start >= MinSentenceLength) {
-    if (HasSentenceShape(line.substr(start)) && sum == field->Value) return start;
-    const std::size_t next = line.find('$', start + 1);
-    if (next == std::string_view::npos) break;
-    sum ^= XorOf<TBytes>(line.substr(start + 1, next - start));
-    start = next;
+  std::optional<TChecksumField> field;
+  std::size_t summed = NoSentence;  // the tail that sum covers
+  unsigned sum = 0;
+  for (std::size_t start = 0; start != std::string_view::npos; start = line.find('$', start + 1)) {
+    if (!HasSentenceShape(line.substr(start))) continue;
+    if (summed == NoSentence) {
+      field = FindChecksumField(line);
+      if (!field) return NoSentence;
+      sum = XorOf<TBytes>(line.substr(start + 1, field->StarIndex - start - 1));
+    } else {
+      sum ^= XorOf<TBytes>(line.substr(summed + 1, start - summed));
+    }
+    summed = start;
+    if (sum == field->Value) return start;
   }
   return NoSentence;
 }
 
 // True when the whole of line is a sentence whose checksum field is the usual
 // one: "*" and two digits that end it. That is the sentence of nearly every
-// line of a log, decided here without looking for its field.
+// line of a log, decided here without looking for its field or other tails.
 template <class TBytes>
 VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
   const std::size_t size = line.size();
@@ -153,25 +158,6 @@ VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
   const int high = HexDigitValue(line[size - 2]);
   const int low = HexDigitValue(line[size - 1]);
   return (high | low) >= 0 && XorOf<TBytes>(line.substr(1, size - 4)) == static_cast<unsigned>(high * 16 + low);
-}
-
-// True when the whole of line, which begins with "$", is a sentence.
-template <class TBytes>
-VANTREL_SCAN_TARGET inline bool IsSentence(std::string_view line) {
-  if (!HasSentenceShape(line)) return false;
-  const auto field = FindChecksumField(line);
-  return field && XorOf<TBytes>(line.substr(1, field->StarIndex - 1)) == field->Value;
-}
-
-// Where the sentence of the whole printable line [from, to) of the block
-// begins, or NoSentence. Nearly every line is a usual sentence, and most
-// others hold one "$" only, so that the whole line is their only tail.
-template <class TBytes>
-VANTREL_SCAN_TARGET inline std::size_t FindSentenceInLine(const TBlock& block, std::size_t from, std::size_t to) {
-  const std::string_view line = block.Text(from, to);
-  if (IsUsualSentence<TBytes>(line)) return 0;
-  if (FindNext(block.Masks.Dollars, from + 1) < to) return FindSentence<TBytes>(line);
-  return IsSentence<TBytes>(line) ? 0 : NoSentence;
 }
 
 // False when the line [from, lineEnd), which begins with "$", can yield no
@@ -251,7 +237,7 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       // A whole printable line in the block, as a sentence is: examined
       // where it stands, and handed on from there.
       const std::string_view line = block.Text(next, printableEnd);
-      const std::size_t start = FindSentenceInLine<TBytes>(block, next, printableEnd);
+      const std::size_t start = IsUsualSentence<TBytes>(line) ? 0 : FindSentence<TBytes>(line);
       next = printableEnd + 1;
       if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
       continue;

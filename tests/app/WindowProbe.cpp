@@ -25,8 +25,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -133,8 +135,14 @@ int wmain(int argc, wchar_t** argv) {
       timeout = std::wcstod(argv[++i], nullptr);
       continue;
     }
-    for (const auto& option : switches)
-      if (std::wcscmp(argv[i], option.Name) == 0) option.Set = true;
+    const auto known = std::find_if(std::begin(switches), std::end(switches),
+                                    [&](const auto& option) { return std::wcscmp(argv[i], option.Name) == 0; });
+    // A misspelt option would drive the window otherwise than its test says.
+    if (known == std::end(switches)) {
+      std::fwprintf(stderr, L"window-probe: unknown option %ls\n", argv[i]);
+      return 2;
+    }
+    known->Set = true;
   }
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout * 1000);
 

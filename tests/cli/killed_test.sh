@@ -37,15 +37,16 @@ for _ in $(seq 600); do
   [ -e "$marker" ] && break
   sleep 0.1
 done
-[ -e "$marker" ] || { echo "FAIL: the tool did not read the input"; kill -KILL "$tool" "$writer"; exit 1; }
+if [ ! -e "$marker" ]; then
+  fail "the tool did not read the input"
+  kill -KILL "$tool" "$writer"
+  finish ""
+fi
 kill -KILL "$tool"
 wait "$tool" 2>/dev/null
 kill "$writer"
 wait "$writer" 2>/dev/null
 # The wineserver closes a killed program's handles at once.
 after=$(listing)
-if [ "$after" != "$before" ]; then
-  printf 'FAIL: the killed run changed the folder\nbefore:\n%s\nafter:\n%s\n' "$before" "$after"
-  exit 1
-fi
-echo "a killed run left the folder as it was"
+[ "$after" = "$before" ] || fail "$(printf 'the killed run changed the folder\nbefore:\n%s\nafter:\n%s' "$before" "$after")"
+finish "a killed run left the folder as it was"
