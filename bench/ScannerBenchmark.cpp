@@ -18,12 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "OutputChunk.h"
 #include "ScanPath.h"
 #include "SentenceScanner.h"
 
 namespace {
-
-constexpr std::size_t OutputBufferSize = std::size_t{1} << 20;
 
 // The log at an address that is a multiple of 64, as the read buffer is.
 struct TLog {
@@ -34,18 +33,16 @@ struct TLog {
 
 TLog Log;
 
-// Gathers the sentences as the conversion's writer does.
+// Gathers the sentences into the conversion writer's chunk, emptied where
+// the writer hands it on.
 class TOutputBuffer final : public TSentenceSink {
 public:
-  TOutputBuffer() { FOutput.reserve(OutputBufferSize); }
-
   bool Take(std::string_view sentence) override {
-    if (FOutput.size() + sentence.size() + 2 > OutputBufferSize) {
-      benchmark::DoNotOptimize(FOutput.data());
-      FOutput.clear();
+    if (!FChunk.Fits(sentence)) {
+      benchmark::DoNotOptimize(FChunk.Bytes().data());
+      FChunk.Clear();
     }
-    FOutput += sentence;
-    FOutput += "\r\n";
+    FChunk.Append(sentence);
     ++Sentences;
     return true;
   }
@@ -53,7 +50,7 @@ public:
   std::int64_t Sentences = 0;
 
 private:
-  std::string FOutput;
+  TOutputChunk FChunk;
 };
 
 void ScanLog(benchmark::State& state) {

@@ -2,13 +2,9 @@
 
 #include <chrono>
 #include <new>
+#include <utility>
 
 namespace {
-
-// Large enough that a write call is cheap beside its bytes, small enough that
-// two chunks stay in the processor's cache.
-constexpr std::size_t ChunkSize = std::size_t{1} << 20;
-constexpr std::string_view LineEnd = "\r\n";
 
 // How long a wait for the worker goes between two calls of whileWaiting.
 constexpr auto WaitSlice = std::chrono::milliseconds(20);
@@ -39,17 +35,14 @@ bool TSentenceWriter::Append(std::string_view sentence) {
   }
   // Handed over before it would outgrow a chunk, so that a chunk's memory,
   // once grown, is never allocated anew.
-  if (FFilling.size() + sentence.size() + LineEnd.size() > ChunkSize && !FFilling.empty() &&
-      !HandOver(TJob::Write, true))
-    return false;
-  FFilling += sentence;
-  FFilling += LineEnd;
+  if (!FFilling.Fits(sentence) && !FFilling.Empty() && !HandOver(TJob::Write, true)) return false;
+  FFilling.Append(sentence);
   ++FCount;
   return true;
 }
 
 bool TSentenceWriter::HandOverGathered() {
-  if (!FOutput || FFilling.empty()) return true;
+  if (!FOutput || FFilling.Empty()) return true;
   return HandOver(TJob::Write, true);
 }
 
@@ -68,7 +61,7 @@ bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
     if (FOutOfMemory) throw std::bad_alloc();
     if (FFailed) return false;
     // The worker's written chunk comes back empty, its memory kept.
-    FFilling.swap(FWriting);
+    std::swap(FFilling, FWriting);
     FJob = job;
   }
   if (FWorker.joinable())
@@ -100,11 +93,11 @@ void TSentenceWriter::Work() {
     bool outOfMemory = false;
     // An exception must not leave the thread; the conversion reports it.
     try {
-      written = FOutput->Write(FWriting) && (job != TJob::Commit || FOutput->Commit());
+      written = FOutput->Write(FWriting.Bytes()) && (job != TJob::Commit || FOutput->Commit());
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
     }
-    FWriting.clear();
+    FWriting.Clear();
     lock.lock();
     FFailed = FFailed || !written;
     FOutOfMemory = FOutOfMemory || outOfMemory;

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <string_view>
 #include <thread>
 
+#include "OutputChunk.h"
 #include "OutputFile.h"
 
 // Makes the output; nothing when it cannot be created.
@@ -55,14 +55,14 @@ private:
   TCreateOutput FCreateOutput;
   TWhileWaiting FWhileWaiting;
   std::unique_ptr<TOutputFile> FOutput;
-  std::string FFilling;  // the chunk being gathered
+  TOutputChunk FFilling;  // the chunk being gathered
   std::int64_t FCount = 0;
 
   // Shared with the worker, under FMutex.
   std::mutex FMutex;
   std::condition_variable FJobGiven;
   std::condition_variable FJobDone;
-  std::string FWriting;  // the chunk being written
+  TOutputChunk FWriting;  // the chunk being written
   TJob FJob = TJob::None;
   bool FFailed = false;
   bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
