@@ -61,7 +61,7 @@ private:
   }
 
   __attribute__((noinline)) void Grow(std::size_t needed) {
-    const std::size_t capacity = std::max(needed, Size);
+    const std::size_t capacity = std::max({needed, 2 * FCapacity, Size});
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (FUsed != 0) std::memcpy(bytes.get(), FBytes.get(), FUsed);
     FBytes = std::move(bytes);
