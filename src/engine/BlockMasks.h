@@ -53,20 +53,30 @@ struct TWordMasks {
   std::uint64_t Stars = 0;
 };
 
-template <class TBytes>
+// The masks are made in two passes over the block. Every block needs the
+// starts, "$" and the bytes that are not printable, to go from "$" to the
+// end of a printable run. The lines, line ends and "*", serve only lines with
+// binary bytes or cut by the block's end, so they are made when the scan
+// first meets such a line, and a block of sentences goes without them.
+enum class TMaskPass { Starts, Lines };
+
+template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
-  masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
-  masks.Specials |= TBytes::NotPrintable(bytes) << shift;
-  masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
-  masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+  if constexpr (Pass == TMaskPass::Starts) {
+    masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
+    masks.Specials |= TBytes::NotPrintable(bytes) << shift;
+  } else {
+    masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
+    masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+  }
 }
 
 // A word whose 64 bytes all lie in the block.
-template <class TBytes>
+template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline TWordMasks ClassifyWord(TBytePtr at) {
   TWordMasks masks;
   for (std::size_t step = 0; step < 64; step += TBytes::Width)
-    ClassifyStep<TBytes>(TBytes::Load(at + step), step, masks);
+    ClassifyStep<TBytes, Pass>(TBytes::Load(at + step), step, masks);
   return masks;
 }
 
@@ -74,18 +84,18 @@ VANTREL_SCAN_TARGET inline TWordMasks ClassifyWord(TBytePtr at) {
 // reading none of the others: a masked load where the instruction set has
 // one, else the steps that lie in the block whole and the other bytes one by
 // one.
-template <class TBytes>
+template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t within) {
   TWordMasks masks;
   if (within == 0) return masks;
   if constexpr (TBytes::LoadsPartly) {
     static_assert(TBytes::Width == 64);
-    ClassifyStep<TBytes>(TBytes::LoadOnly(at, within), 0, masks);
+    ClassifyStep<TBytes, Pass>(TBytes::LoadOnly(at, within), 0, masks);
   } else {
     constexpr std::uint64_t StepBits = ~std::uint64_t{0} >> (64 - TBytes::Width);
     for (std::size_t step = 0; step < 64; step += TBytes::Width) {
       if ((within >> step & StepBits) == StepBits) {
-        ClassifyStep<TBytes>(TBytes::Load(at + step), step, masks);
+        ClassifyStep<TBytes, Pass>(TBytes::Load(at + step), step, masks);
         continue;
       }
       for (std::size_t i = step; i < step + TBytes::Width; ++i) {
@@ -105,30 +115,38 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   return masks;
 }
 
-// Fills the masks for the bytes [from, to) of base, reading none outside
-// them. A whole block of a read begins and ends on a word; only a scan that
-// resumes in mid-block, or the last block of a read, has a word that lies
-// partly outside. The loop over the whole words calls nothing, so that its
-// compared vectors stay in registers.
-template <class TBytes>
-VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks) {
-  const auto store = [&masks](std::size_t word, const TWordMasks& found) {
+// Puts a word's masks of the pass into the block's masks.
+template <TMaskPass Pass>
+void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
+  if constexpr (Pass == TMaskPass::Starts) {
     masks.Dollars[word] = found.Dollars;
     masks.Specials[word] = found.Specials;
+  } else {
     masks.LineEnds[word] = found.LineEnds;
     masks.Stars[word] = found.Stars;
-  };
+  }
+}
+
+// Fills the pass's masks for the bytes [from, to) of base, reading none
+// outside them. A whole block of a read begins and ends on a word; only a
+// scan that resumes in mid-block, or the last block of a read, has a word
+// that lies partly outside. The loop over the whole words calls nothing, so
+// that its compared vectors stay in registers.
+template <class TBytes, TMaskPass Pass>
+VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks) {
   const std::size_t last = to / 64;  // the word of the mark behind the block
   std::size_t word = 0;
-  if (from != 0 && last != 0) store(word++, ClassifyPartOfWord<TBytes>(base, BitsWithin(0, from, to)));
-  for (; word < last; ++word) store(word, ClassifyWord<TBytes>(base + word * 64));
-  store(last, ClassifyPartOfWord<TBytes>(base + last * 64, BitsWithin(last * 64, from, to)));
+  if (from != 0 && last != 0)
+    StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)));
+  for (; word < last; ++word) StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
+  TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));
   const std::uint64_t behind = std::uint64_t{1} << (to % 64);
-  masks.Dollars[last] |= behind;
-  masks.Specials[last] |= behind;
-  masks.LineEnds[last] |= behind;
-  masks.Stars[last] |= behind;
-  store(last + 1, TWordMasks{});
+  lastWord.Dollars |= behind;
+  lastWord.Specials |= behind;
+  lastWord.LineEnds |= behind;
+  lastWord.Stars |= behind;
+  StoreWord<Pass>(masks, last, lastWord);
+  StoreWord<Pass>(masks, last + 1, TWordMasks{});
 }
 
 // The first position from on whose bit is set; the mark behind the block

@@ -53,8 +53,10 @@ inline void BoundCandidate(std::string& candidate) {
 // The block being scanned: its bytes from base, and their masks.
 struct TBlock {
   TBytePtr Base;
-  std::size_t End;  // the position behind its last byte
+  std::size_t Begin;  // the position of its first byte
+  std::size_t End;    // the position behind its last byte
   TBlockMasks Masks;
+  bool LineMasksMade = false;
 
   std::string_view Text(std::size_t from, std::size_t to) const {
     return {reinterpret_cast<const char*>(Base + from), to - from};
@@ -183,6 +185,16 @@ inline bool MayEndWithChecksum(const TBlock& block, std::size_t from, std::size_
   return FindChecksumField(std::string_view(last, sizeof last)).has_value();
 }
 
+// The block's masks with those of the line pass, made at the first call.
+template <class TBytes>
+VANTREL_SCAN_TARGET const TBlockMasks& LineMasks(TBlock& block) {
+  if (!block.LineMasksMade) {
+    Classify<TBytes, TMaskPass::Lines>(block.Base, block.Begin, block.End, block.Masks);
+    block.LineMasksMade = true;
+  }
+  return block.Masks;
+}
+
 struct TLineResult {
   std::size_t Next;  // behind the line end, or the block's end
   bool Sentence;     // the candidate has become a sentence
@@ -194,12 +206,16 @@ struct TLineResult {
 // block. Kept apart from the scan's loop, which stays small for the lines
 // of sentences.
 template <class TBytes>
-__attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::string& candidate, const TBlock& block,
+__attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::string& candidate, TBlock& block,
                                                                       std::size_t next, std::size_t printableEnd) {
-  const std::size_t lineEnd = FindNext(block.Masks.LineEnds, printableEnd);
+  // Most lines end where their printable bytes do, at a line end or at the
+  // block's end; only a binary byte there takes the line masks.
+  std::size_t lineEnd = printableEnd;
+  if (lineEnd != block.End && !IsLineEnd(block.Base[lineEnd]))
+    lineEnd = FindNext(LineMasks<TBytes>(block).LineEnds, printableEnd);
   // Most lines of binary records hold no "*" at all, which the mask shows at once.
   if (candidate.empty() && lineEnd != block.End &&
-      (!AnyBetween(block.Masks.Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
+      (!AnyBetween(LineMasks<TBytes>(block).Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
     return {lineEnd + 1, false};
   CollectStretch(candidate, block, next, printableEnd, lineEnd);
   if (lineEnd == block.End) return {block.End, false};
@@ -219,16 +235,18 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
   TBlock block;
   block.Base = begin - reinterpret_cast<std::uintptr_t>(begin) % 64;
   block.End = BufferCount - BufferPos + static_cast<std::size_t>(begin - block.Base);
-  std::size_t next = static_cast<std::size_t>(begin - block.Base);
-  Classify<TBytes>(block.Base, next, block.End, block.Masks);
+  block.Begin = static_cast<std::size_t>(begin - block.Base);
+  Classify<TBytes, TMaskPass::Starts>(block.Base, block.Begin, block.End, block.Masks);
+  std::size_t next = block.Begin;
   const auto stopBehind = [&](std::size_t position) {
     BufferPos = static_cast<std::size_t>(block.Base + position - ReadBuffer);
     return false;
   };
   while (next != block.End) {
     // Until a "$" starts the candidate, every byte is passed over. In a log
-    // of sentences it follows the line end at once.
-    if (candidate.empty()) {
+    // of sentences it stands where the last line ended, and the scan goes on
+    // from there without a search.
+    if (candidate.empty() && block.Base[next] != '$') {
       next = FindNext(block.Masks.Dollars, next);
       if (next == block.End) break;
     }
@@ -239,6 +257,8 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       const std::string_view line = block.Text(next, printableEnd);
       const std::size_t start = IsUsualSentence<TBytes>(line) ? 0 : FindSentence<TBytes>(line);
       next = printableEnd + 1;
+      // The LF of a CR LF is passed over with it, so the next "$" is at next.
+      if (next != block.End && block.Base[printableEnd] == '\r' && block.Base[next] == '\n') ++next;
       if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }
