@@ -119,12 +119,14 @@ many=$work/many.nmea
 say "ten million sentences"
 repeat_lines "$many_lines" "$many"
 many_bytes=$(stat -c %s "$many")
-# Peak resident memory in KiB, the largest of the slow runs.
+# Peak resident memory in KiB, the largest of the slow runs. A failed run
+# ends this function's subshell, and through its caller's variable the whole
+# benchmark.
 peak_kib() { # INPUT OUTPUT
   local most=0 kib
   for ((i = 0; i < slow_runs; ++i)); do
     rm -f "$2"
-    /usr/bin/time -f %M -o "$work/rss.txt" "$cli" "$1" >/dev/null 2>&1
+    /usr/bin/time -f %M -o "$work/rss.txt" "$cli" "$1" >/dev/null 2>&1 || { say "failed: $cli $1"; exit 1; }
     kib=$(tail -n 1 "$work/rss.txt")
     [ "$kib" -gt "$most" ] && most=$kib
   done
