@@ -159,7 +159,7 @@ VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
   if (!HasSentenceShape(line) || line[size - 3] != '*' || line[size - 4] == '*' || line[size - 5] == '*') return false;
   const int high = HexDigitValue(line[size - 2]);
   const int low = HexDigitValue(line[size - 1]);
-  return (high | low) >= 0 && XorOf<TBytes>(line.substr(1, size - 4)) == static_cast<unsigned>(high * 16 + low);
+  return (high | low) >= 0 && XorOf<TBytes>({line.data() + 1, size - 4}) == static_cast<unsigned>(high * 16 + low);
 }
 
 // False when the line [from, lineEnd), which begins with "$", can yield no
@@ -255,10 +255,14 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       // A whole printable line in the block, as a sentence is: examined
       // where it stands, and handed on from there.
       const std::string_view line = block.Text(next, printableEnd);
-      const std::size_t start = IsUsualSentence<TBytes>(line) ? 0 : FindSentence<TBytes>(line);
       next = printableEnd + 1;
       // The LF of a CR LF is passed over with it, so the next "$" is at next.
       if (next != block.End && block.Base[printableEnd] == '\r' && block.Base[next] == '\n') ++next;
+      if (IsUsualSentence<TBytes>(line)) {
+        if (!sink.Take(line)) return stopBehind(next);
+        continue;
+      }
+      const std::size_t start = FindSentence<TBytes>(line);
       if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }
