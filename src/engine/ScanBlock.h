@@ -105,6 +105,13 @@ template <class TBytes>
 VANTREL_SCAN_TARGET inline unsigned XorOf(std::string_view text) {
   auto at = reinterpret_cast<TBytePtr>(text.data());
   std::size_t count = text.size();
+  if constexpr (TBytes::LoadsPartly) {
+    // Up to two steps, nearly every sentence, without a branch on its length.
+    if (count <= 2 * TBytes::Width) {
+      const std::size_t first = std::min(count, TBytes::Width);
+      return TBytes::FoldXor(TBytes::Xor(TBytes::LoadFirst(at, first), TBytes::LoadFirst(at + first, count - first)));
+    }
+  }
   if constexpr (!TBytes::LoadsPartly) {
     if (count < TBytes::Width) return XorOfBytes(text);
   }

@@ -22,9 +22,9 @@ struct TAvx512Bytes {
     return _mm512_maskz_loadu_epi8(wanted, at);
   }
 
-  // The first count bytes (fewer than 64), the others zero and not read.
+  // The first count bytes (up to 64), the others zero and not read.
   VANTREL_SCAN_TARGET static TVector LoadFirst(TBytePtr at, std::size_t count) {
-    return LoadOnly(at, ~std::uint64_t{0} >> (64 - count));
+    return LoadOnly(at, count == 0 ? 0 : ~std::uint64_t{0} >> (64 - count));
   }
 
   VANTREL_SCAN_TARGET static std::uint64_t NotPrintable(TVector bytes) {

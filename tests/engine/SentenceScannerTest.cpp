@@ -165,6 +165,28 @@ TEST_P(SentenceScannerOnPath, AgreesWithThePlainRulesAtEveryOffset) {
   EXPECT_EQ(ScanAll(folder / "in.nmea"), expected);
 }
 
+// A sentence of each length that the checksum's sum can meet, in whole
+// vectors and in part, each once with its right checksum and once with a
+// wrong one.
+TEST_P(SentenceScannerOnPath, ChecksSentencesOfEveryLength) {
+  std::string input;
+  std::vector<std::string> expected;
+  for (std::size_t length = 10; length <= 300; ++length) {
+    std::string sentence = "$GPGGA,";
+    for (std::size_t i = 0; sentence.size() < length - 3; ++i) sentence += static_cast<char>('0' + i % 10);
+    unsigned sum = 0;
+    for (std::size_t i = 1; i < sentence.size(); ++i) sum ^= static_cast<unsigned char>(sentence[i]);
+    static const char Digits[] = "0123456789ABCDEF";
+    const std::string field = {'*', Digits[sum >> 4], Digits[sum & 15]};
+    const std::string wrong = {'*', Digits[sum >> 4], Digits[(sum & 15) ^ 1]};
+    input += sentence + field + "\r\n" + sentence + wrong + "\r\n";
+    expected.push_back(sentence + field);
+  }
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  EXPECT_EQ(ScanAll(folder / "in.nmea"), expected);
+}
+
 TEST_P(SentenceScannerOnPath, RealLogsGiveTheirExpectedSentences) {
   for (const char* name : {"ac12_binary", "magellan-ec10", "st-teseo-liv4f", "ublox-zed-f9t-ubx_nmea_l5"}) {
     std::string cleaned;
