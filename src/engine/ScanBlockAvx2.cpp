@@ -6,6 +6,7 @@
 #define VANTREL_SCAN_TARGET __attribute__((target("avx2")))
 #include "ScanBlock.h"
 #include "ScanBlocks.h"
+#include "VectorXor.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ struct TAvx2Bytes {
   VANTREL_SCAN_TARGET static TVector Xor(TVector a, TVector b) { return _mm256_xor_si256(a, b); }
   VANTREL_SCAN_TARGET static TVector And(TVector a, TVector b) { return _mm256_and_si256(a, b); }
   VANTREL_SCAN_TARGET static unsigned FoldXor(TVector bytes) {
-    const __m128i half = _mm_xor_si128(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-    return XorOfWordBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) ^
-                          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half))));
+    return XorOfVectorBytes(_mm_xor_si128(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
   }
 };
 

@@ -7,6 +7,7 @@
 #define VANTREL_SCAN_TARGET __attribute__((target("avx512f,avx512bw")))
 #include "ScanBlock.h"
 #include "ScanBlocks.h"
+#include "VectorXor.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ struct TAvx512Bytes {
     // The masked extracts: GCC 12 warns of an undefined value in the plain ones.
     const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, bytes, 0),
                                           _mm512_maskz_extracti64x4_epi64(0xF, bytes, 1));
-    const __m128i quarter = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-    return XorOfWordBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarter)) ^
-                          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(quarter, quarter))));
+    return XorOfVectorBytes(_mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1)));
   }
 };
 

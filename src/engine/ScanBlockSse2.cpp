@@ -4,6 +4,7 @@
 #define VANTREL_SCAN_TARGET
 #include "ScanBlock.h"
 #include "ScanBlocks.h"
+#include "VectorXor.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ struct TSse2Bytes {
   static TVector Zero() { return _mm_setzero_si128(); }
   static TVector Xor(TVector a, TVector b) { return _mm_xor_si128(a, b); }
   static TVector And(TVector a, TVector b) { return _mm_and_si128(a, b); }
-  static unsigned FoldXor(TVector bytes) {
-    return XorOfWordBytes(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)) ^
-                          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))));
-  }
+  static unsigned FoldXor(TVector bytes) { return XorOfVectorBytes(bytes); }
 };
 
 }  // namespace
