@@ -3,8 +3,9 @@
 # figures measured side by side in this run, each the median of several runs.
 #   bench/run.sh            (or: make bench)
 # BENCH_RUNS sets the runs of the fast measurements (default 5); the slow
-# ones (GPSBabel, Wine, memory, the large inputs) take BENCH_SLOW_RUNS
-# (default 3).
+# ones (GPSBabel, memory, the large inputs) take BENCH_SLOW_RUNS (default 3).
+# The Wine runs take BENCH_RUNS: their ratios are of runs less their start and
+# end, a difference that three runs leave too uncertain.
 set -euo pipefail
 export LC_ALL=C
 
@@ -217,7 +218,7 @@ cli_start_s=$(printf '%s\n' "${start_times[@]}" | median)
 say "under Wine: vantrel-cli.exe and Vantrel.exe"
 export WINEPREFIX=${BENCH_WINEPREFIX:-$root/build/wine-prefix-bench}
 cp "$output" "$work/native_T.log"
-scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$one" "$slow_runs" >"$work/wine.txt"
+scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$one" "$runs" >"$work/wine.txt"
 wine_time() { awk -v label="$1" '$1 == label { print $2 }' "$work/wine.txt" | median; }
 wine_cli_s=$(wine_time console)
 wine_window_s=$(wine_time window)
@@ -291,7 +292,7 @@ growth_flat=$(calc "%.2f" "${growth_rates[2]} / ${growth_rates[0]}")
 cat <<EOF
 
 Vantrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, test log $log_bytes bytes, plain NMEA $plain_bytes bytes
-Medians of $runs runs ($slow_runs for GPSBabel, Wine, memory and growth).
+Medians of $runs runs ($slow_runs for GPSBabel, memory and growth).
 
 | # | Measure | Figure | Ratio | Target | Holds |
 |---|---|---|---|---|---|
