@@ -1,10 +1,10 @@
 #pragma once
 // The bit masks of one block, with a 64-bit word per 64 bytes (bit i for the
 // byte at 64w + i): "$", bytes that are not printable (line ends among
-// them), line ends, "*". They are built Width bytes at a time by the
-// instruction set's TBytes, and searched a word at a time, so that the scan
-// never visits the bytes between the ones it looks for. Included by
-// ScanBlock.h, under its VANTREL_SCAN_TARGET.
+// them), line ends, "*", made in two passes (TMaskPass). They are built Width
+// bytes at a time by the instruction set's TBytes, and searched a word at a
+// time, so that the scan never visits the bytes between the ones it looks
+// for. Included by ScanBlock.h, under its VANTREL_SCAN_TARGET.
 
 #include <algorithm>
 #include <cstddef>
@@ -55,9 +55,10 @@ struct TWordMasks {
 
 // The masks are made in two passes over the block. Every block needs the
 // starts, "$" and the bytes that are not printable, to go from "$" to the
-// end of a printable run. The lines, line ends and "*", serve only lines with
-// binary bytes or cut by the block's end, so they are made when the scan
-// first meets such a line, and a block of sentences goes without them.
+// end of a printable run. The lines, line ends and "*", serve only lines that
+// hold bytes that are neither printable nor a line end, so they are made when
+// the scan first meets such a line, and a block of sentences goes without
+// them.
 enum class TMaskPass { Starts, Lines };
 
 template <class TBytes, TMaskPass Pass>
@@ -68,6 +69,18 @@ VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std
   } else {
     masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
     masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+  }
+}
+
+// One byte, where a word lies partly outside the block.
+template <TMaskPass Pass>
+void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
+  if constexpr (Pass == TMaskPass::Starts) {
+    if (byte == '$') masks.Dollars |= bit;
+    if (!IsPrintable(byte)) masks.Specials |= bit;
+  } else {
+    if (IsLineEnd(byte)) masks.LineEnds |= bit;
+    if (byte == '*') masks.Stars |= bit;
   }
 }
 
@@ -98,14 +111,8 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
         ClassifyStep<TBytes, Pass>(TBytes::Load(at + step), step, masks);
         continue;
       }
-      for (std::size_t i = step; i < step + TBytes::Width; ++i) {
-        if ((within >> i & 1) == 0) continue;
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (at[i] == '$') masks.Dollars |= bit;
-        if (!IsPrintable(at[i])) masks.Specials |= bit;
-        if (IsLineEnd(at[i])) masks.LineEnds |= bit;
-        if (at[i] == '*') masks.Stars |= bit;
-      }
+      for (std::size_t i = step; i < step + TBytes::Width; ++i)
+        if ((within >> i & 1) != 0) ClassifyByte<Pass>(at[i], std::uint64_t{1} << i, masks);
     }
   }
   masks.Dollars &= within;

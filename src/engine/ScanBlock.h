@@ -1,8 +1,10 @@
 #pragma once
 // The scan of one block, [ReadBuffer + BufferPos, ReadBuffer + BufferCount),
 // written once for every instruction set. The block is first classified into
-// bit masks (BlockMasks.h); the scan then goes from "$" to line end through
-// them, so that its cost follows the lines, not the bytes. Each instruction
+// the bit masks of "$" and of bytes that are not printable, those of line
+// ends and "*" only when a line needs them (BlockMasks.h); the scan then goes
+// from "$" to line end through them, so that its cost follows the lines, not
+// the bytes. Each instruction
 // set's file defines VANTREL_SCAN_TARGET as its target attribute and includes
 // this; everything here has internal linkage, so a copy built for a wider set
 // can never be linked in place of a narrower one.
@@ -111,8 +113,7 @@ VANTREL_SCAN_TARGET inline unsigned XorOf(std::string_view text) {
       const std::size_t first = std::min(count, TBytes::Width);
       return TBytes::FoldXor(TBytes::Xor(TBytes::LoadFirst(at, first), TBytes::LoadFirst(at + first, count - first)));
     }
-  }
-  if constexpr (!TBytes::LoadsPartly) {
+  } else {
     if (count < TBytes::Width) return XorOfBytes(text);
   }
   typename TBytes::TVector sum = TBytes::Zero();
