@@ -33,12 +33,9 @@ class TProgressText {
 public:
   explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(Key()) {}
 
+  // Asked for after every sentence: the check stays inline, the rest apart.
   const NativeString& Text() {
-    if (FText.empty() || BytesRead != FTextBytesRead || DecimalSeparator != FSeparator) {
-      FTextBytesRead = BytesRead;
-      const std::uint64_t key = Key();
-      if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) Build(key);
-    }
+    if (FText.empty() || BytesRead != FTextBytesRead || DecimalSeparator != FSeparator) Refresh();
     return FText;
   }
 
@@ -50,6 +47,12 @@ private:
   // An input of unknown size (a pipe) shows the bytes read instead.
   static bool SizeKnown() { return InputSize != 0; }
   static std::uint64_t Key() { return SizeKnown() ? PercentageKey(BytesRead, InputSize) : BytesRead; }
+
+  __attribute__((noinline)) void Refresh() {
+    FTextBytesRead = BytesRead;
+    const std::uint64_t key = Key();
+    if (FText.empty() || key != FKey || DecimalSeparator != FSeparator) Build(key);
+  }
 
   void Build(std::uint64_t key) {
     FKey = key;

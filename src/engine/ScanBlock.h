@@ -17,6 +17,7 @@
 
 #include "BlockMasks.h"
 #include "CheckSentence.h"
+#include "PrintableBytes.h"
 #include "SentenceScanner.h"
 
 namespace {
@@ -24,11 +25,17 @@ namespace {
 constexpr std::size_t MinSentenceLength = 10;
 
 // Appends the printable bytes of a stretch, dropping the others. Binary
-// records mix both byte for byte, so this keeps branches out of the loop.
-inline void AppendPrintable(std::string& candidate, TBytePtr begin, TBytePtr end) {
+// records mix both byte for byte, so this keeps branches out of the loop:
+// eight bytes at a time where the instruction set packs them, then one by
+// one. A packing writes eight bytes, never beyond the stretch's room.
+template <class TBytes>
+VANTREL_SCAN_TARGET inline void AppendPrintable(std::string& candidate, TBytePtr begin, TBytePtr end) {
   const std::size_t kept = candidate.size();
   candidate.resize(kept + static_cast<std::size_t>(end - begin));
   char* out = candidate.data() + kept;
+  if constexpr (TBytes::PacksPrintable) {
+    for (; end - begin >= 8; begin += 8) out = PackPrintable8(begin, out);
+  }
   for (; begin != end; ++begin) {
     *out = static_cast<char>(*begin);
     out += IsPrintable(*begin);
@@ -71,11 +78,12 @@ struct TBlock {
 // at once; where the bound may act inside it, it goes in run by run with the
 // bound applied after each run, so the cut falls where a collection byte by
 // byte would make it.
-inline void CollectStretch(std::string& candidate, const TBlock& block, std::size_t from, std::size_t printableEnd,
-                           std::size_t lineEnd) {
+template <class TBytes>
+VANTREL_SCAN_TARGET inline void CollectStretch(std::string& candidate, const TBlock& block, std::size_t from,
+                                               std::size_t printableEnd, std::size_t lineEnd) {
   if (candidate.size() + (lineEnd - from) <= 2 * MaxSentenceLength) {
     candidate += block.Text(from, printableEnd);
-    if (printableEnd != lineEnd) AppendPrintable(candidate, block.Base + printableEnd, block.Base + lineEnd);
+    if (printableEnd != lineEnd) AppendPrintable<TBytes>(candidate, block.Base + printableEnd, block.Base + lineEnd);
     return;
   }
   while (from != lineEnd) {
@@ -225,7 +233,7 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   if (candidate.empty() && lineEnd != block.End &&
       (!AnyBetween(LineMasks<TBytes>(block).Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
     return {lineEnd + 1, false};
-  CollectStretch(candidate, block, next, printableEnd, lineEnd);
+  CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd);
   if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) return {lineEnd + 1, false};
   const std::size_t start = FindSentence<TBytes>(candidate);

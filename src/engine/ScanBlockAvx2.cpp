@@ -13,6 +13,7 @@ namespace {
 struct TAvx2Bytes {
   using TVector = __m256i;
   static constexpr std::size_t Width = 32;
+  static constexpr bool PacksPrintable = true;
   static constexpr bool LoadsPartly = false;
 
   VANTREL_SCAN_TARGET static TVector Load(TBytePtr at) {

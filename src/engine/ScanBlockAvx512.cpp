@@ -14,6 +14,7 @@ namespace {
 struct TAvx512Bytes {
   using TVector = __m512i;
   static constexpr std::size_t Width = 64;
+  static constexpr bool PacksPrintable = true;
   static constexpr bool LoadsPartly = true;
 
   VANTREL_SCAN_TARGET static TVector Load(TBytePtr at) { return _mm512_loadu_si512(at); }
