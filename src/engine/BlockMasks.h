@@ -6,7 +6,6 @@
 // time, so that the scan never visits the bytes between the ones it looks
 // for. Included by ScanBlock.h, under its VANTREL_SCAN_TARGET.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

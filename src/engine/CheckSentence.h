@@ -51,19 +51,25 @@ inline std::size_t FindChecksumStar(std::string_view candidate) {
   return star;
 }
 
+// The value of the usual checksum field, "*" and two digits that end the
+// candidate with no "*" among the two characters before it, or -1 when the
+// candidate does not end so. That is the field of nearly every sentence.
+inline int UsualChecksumValue(std::string_view candidate) {
+  const std::size_t size = candidate.size();
+  if (size < 5 || candidate[size - 3] != '*' || candidate[size - 4] == '*' || candidate[size - 5] == '*') return -1;
+  const int high = HexDigitValue(candidate[size - 2]);
+  const int low = HexDigitValue(candidate[size - 1]);
+  return (high | low) >= 0 ? high * 16 + low : -1;
+}
+
 // Finds the first "*" among the last five characters and reads the digits
 // behind it; nothing when the field is missing or malformed.
 inline std::optional<TChecksumField> FindChecksumField(std::string_view candidate) {
+  if (const int usual = UsualChecksumValue(candidate); usual >= 0)
+    return TChecksumField{candidate.size() - 3, static_cast<unsigned>(usual)};
   if (candidate.size() < 5) return std::nullopt;
   const std::size_t star = FindChecksumStar(candidate);
   if (star == candidate.size()) return std::nullopt;
-
-  // The usual field: two digits that end the candidate.
-  if (star + 3 == candidate.size()) {
-    const int high = HexDigitValue(candidate[star + 1]);
-    const int low = HexDigitValue(candidate[star + 2]);
-    if ((high | low) >= 0) return TChecksumField{star, static_cast<unsigned>(high * 16 + low)};
-  }
 
   // At most two characters behind the "*"; anything after them is not looked
   // at. Blanks (codes up to 32) around the digits are left out.

@@ -46,12 +46,15 @@ TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered,
 
 void TInputReadAhead::WaitUntilResting() {
   std::unique_lock lock(FMutex);
-  FChanged.wait(lock, [this] { return FResting; });
+  // A worker that waits for a buffer the caller has just freed is about to
+  // read: it rests only while its buffer is still taken.
+  FChanged.wait(lock, [this] { return FStopped || (FResting && FStates[FTarget] != TBufferState::Free); });
 }
 
 void TInputReadAhead::Work() {
   std::unique_lock lock(FMutex);
-  for (int target = 0;; target = 1 - target) {
+  for (;; FTarget = 1 - FTarget) {
+    const int target = FTarget;
     FResting = true;
     FChanged.notify_all();
     FChanged.wait(lock, [this, target] { return FStopping || FStates[target] == TBufferState::Free; });
@@ -64,7 +67,7 @@ void TInputReadAhead::Work() {
     FReads[target] = read;
     FStates[target] = TBufferState::Read;
     if (read.Result != TReadResult::Delivered) {
-      FResting = true;
+      FStopped = true;
       FChanged.notify_all();
       return;
     }

@@ -50,7 +50,9 @@ private:
   int FNext = 0;               // the buffer whose read is handed out next
   int FHeld = -1;              // the buffer the caller holds
   bool FReadingAlone = false;  // the worker has stopped; the caller reads on by itself
-  bool FResting = false;       // the worker waits for a free buffer, or has stopped
+  int FTarget = 0;             // the buffer the worker reads into next
+  bool FResting = false;       // the worker waits until FTarget is free
+  bool FStopped = false;       // the worker has handed over the end or an error
   bool FStopping = false;
   std::thread FWorker;
 };

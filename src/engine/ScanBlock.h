@@ -9,6 +9,7 @@
 // this; everything here has internal linkage, so a copy built for a wider set
 // can never be linked in place of a narrower one.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -171,11 +172,9 @@ VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
 // line of a log, decided here without looking for its field or other tails.
 template <class TBytes>
 VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
-  const std::size_t size = line.size();
-  if (!HasSentenceShape(line) || line[size - 3] != '*' || line[size - 4] == '*' || line[size - 5] == '*') return false;
-  const int high = HexDigitValue(line[size - 2]);
-  const int low = HexDigitValue(line[size - 1]);
-  return (high | low) >= 0 && XorOf<TBytes>({line.data() + 1, size - 4}) == static_cast<unsigned>(high * 16 + low);
+  if (!HasSentenceShape(line)) return false;
+  const int value = UsualChecksumValue(line);
+  return value >= 0 && XorOf<TBytes>({line.data() + 1, line.size() - 4}) == static_cast<unsigned>(value);
 }
 
 // False when the line [from, lineEnd), which begins with "$", can yield no

@@ -1,8 +1,10 @@
 #include "SentenceScanner.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "FileNames.h"
+#include "InputReadAhead.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ unsigned char* ReadBytes = InputBuffer;
 std::size_t ReadCount = 0;
 
 // The read-ahead of the input, while a TReadingAhead exists.
-TInputReadAhead* ReadAhead = nullptr;
+std::optional<TInputReadAhead> ReadAhead;
 
 void ResetScanner() {
   ReadBuffer = ReadBytes = InputBuffer;
@@ -92,14 +94,14 @@ void UseInputFile(TFileHandle input, std::uint64_t size) {
   InputEnded = false;
 }
 
+// A file of one read gains nothing from a worker: it would read the end once
+// more than the scan does alone.
 TReadingAhead::TReadingAhead() {
-  if (InputFile.MayWait) return;
-  ReadAhead = &FReadAhead.emplace(InputFile);
+  if (InputFile.MayWait || (InputSize != 0 && InputSize <= InputReadSize)) return;
+  ReadAhead.emplace(InputFile);
 }
 
-TReadingAhead::~TReadingAhead() {
-  if (FReadAhead) ReadAhead = nullptr;
-}
+TReadingAhead::~TReadingAhead() { ReadAhead.reset(); }
 
 void WaitUntilReadAheadRests() {
   if (ReadAhead) ReadAhead->WaitUntilResting();

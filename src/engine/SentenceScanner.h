@@ -5,13 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "FileAccess.h"
-#include "InputReadAhead.h"
 #include "NativeText.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
@@ -54,19 +52,17 @@ bool OpenInputFile(const NativeString& path);
 // and resets the scanner; size is 0 when it is unknown.
 void UseInputFile(TFileHandle input, std::uint64_t size);
 
-// While one exists, InputFile, when it is a file and not a stream, is read
-// ahead of the scan on a worker thread (InputReadAhead.h). Made once the input is
-// open; it must go before the input is closed, and its worker goes with it.
-// Raises std::system_error when the worker cannot be started.
+// While one exists, InputFile, when it is a file and not a stream, and
+// larger than one read, is read ahead of the scan on a worker thread
+// (InputReadAhead.h). Made once the input is open; it must go before the
+// input is closed, and its worker goes with it. Raises std::system_error
+// when the worker cannot be started.
 class TReadingAhead {
 public:
   TReadingAhead();
   TReadingAhead(const TReadingAhead&) = delete;
   TReadingAhead& operator=(const TReadingAhead&) = delete;
   ~TReadingAhead();
-
-private:
-  std::optional<TInputReadAhead> FReadAhead;
 };
 
 // Waits until the read-ahead, if there is one, has no read under way and
