@@ -5,12 +5,11 @@
 // files only: the reads of a stream may wait for its writer. One exists at a
 // time, as the scanner serves one input at a time.
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <thread>
 
 #include "FileAccess.h"
+#include "ThreadSync.h"
 
 class TInputReadAhead {
 public:
@@ -43,8 +42,8 @@ private:
   void Work();
 
   TFileHandle FInput;
-  std::mutex FMutex;
-  std::condition_variable FChanged;
+  TMutex FMutex;
+  TConditionVariable FChanged;
   TBufferState FStates[2] = {TBufferState::Free, TBufferState::Free};
   TRead FReads[2];
   int FNext = 0;               // the buffer whose read is handed out next

@@ -5,16 +5,15 @@
 // output's size, and neither a slow disk nor the final flush keeps the thread
 // that scans from yielding. The output is created at the first sentence.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
 #include "OutputChunk.h"
 #include "OutputFile.h"
+#include "ThreadSync.h"
 
 // Makes the output; nothing when it cannot be created.
 using TCreateOutput = std::function<std::unique_ptr<TOutputFile>()>;
@@ -59,9 +58,9 @@ private:
   std::int64_t FCount = 0;
 
   // Shared with the worker, under FMutex.
-  std::mutex FMutex;
-  std::condition_variable FJobGiven;
-  std::condition_variable FJobDone;
+  TMutex FMutex;
+  TConditionVariable FJobGiven;
+  TConditionVariable FJobDone;
   TOutputChunk FWriting;  // the chunk being written
   TJob FJob = TJob::None;
   bool FFailed = false;
