@@ -41,7 +41,7 @@ public:
   // fits keeps its memory at Size.
   void Append(std::string_view sentence) {
     char* out = Reserve(sentence.size() + LineEnd.size());
-    std::memcpy(out, sentence.data(), sentence.size());
+    CopySentence(out, sentence);
     std::memcpy(out + sentence.size(), LineEnd.data(), LineEnd.size());
   }
 
@@ -51,6 +51,20 @@ public:
 
 private:
   static constexpr std::string_view LineEnd = "\r\n";
+
+  // A sentence of usual length is copied in 16-byte steps, the last one
+  // ending with it, without a call: the runtime's memcpy is a call into a
+  // library, which under Wine is its own slower one.
+  static void CopySentence(char* out, std::string_view sentence) {
+    const std::size_t size = sentence.size();
+    if (size < Step || size > 8 * Step) {
+      std::memcpy(out, sentence.data(), size);
+      return;
+    }
+    for (std::size_t done = 0; done + Step < size; done += Step) std::memcpy(out + done, sentence.data() + done, Step);
+    std::memcpy(out + size - Step, sentence.data() + size - Step, Step);
+  }
+  static constexpr std::size_t Step = 16;
 
   // Room for count more bytes, which the caller fills.
   char* Reserve(std::size_t count) {

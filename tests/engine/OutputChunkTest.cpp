@@ -36,3 +36,17 @@ TEST(OutputChunk, FitsUpToItsSizeAndKeepsNothingWhenCleared) {
   EXPECT_TRUE(chunk.Empty());
   EXPECT_EQ(chunk.Bytes(), "");
 }
+
+// Every length across the copy's 16-byte steps and its limits, each byte
+// telling its place, so that a step that lands one off shows.
+TEST(OutputChunk, CopiesSentencesOfEveryLengthExactly) {
+  TOutputChunk chunk;
+  std::string expected;
+  for (std::size_t length = 0; length <= 300; ++length) {
+    std::string sentence(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) sentence[i] = static_cast<char>('!' + (i + length) % 90);
+    chunk.Append(sentence);
+    expected += sentence + "\r\n";
+  }
+  EXPECT_EQ(chunk.Bytes(), expected);
+}
