@@ -24,7 +24,7 @@ TSentenceWriter::~TSentenceWriter() {
   FWorker.join();
 }
 
-bool TSentenceWriter::Append(std::string_view sentence) {
+bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   if (!FOutput) {
     if (FFailed) return false;
     FOutput = FCreateOutput();
@@ -35,10 +35,7 @@ bool TSentenceWriter::Append(std::string_view sentence) {
   }
   // Handed over before it would outgrow a chunk, so that a chunk's memory,
   // once grown, is never allocated anew.
-  if (!FFilling.Fits(sentence) && !FFilling.Empty() && !HandOver(TJob::Write, true)) return false;
-  FFilling.Append(sentence);
-  ++FCount;
-  return true;
+  return FFilling.Fits(sentence) || FFilling.Empty() || HandOver(TJob::Write, true);
 }
 
 bool TSentenceWriter::HandOverGathered() {

@@ -34,7 +34,13 @@ public:
   // Adds a sentence. False when the output could not be created or written,
   // or a wait was given up. Raises std::bad_alloc, also when the worker ran
   // out of memory.
-  bool Append(std::string_view sentence);
+  bool Append(std::string_view sentence) {
+    // Nearly every sentence finds the output made and room in the chunk.
+    if ((!FOutput || !FFilling.Fits(sentence)) && !MakeRoom(sentence)) return false;
+    FFilling.Append(sentence);
+    ++FCount;
+    return true;
+  }
   // Hands the sentences gathered so far on to be written, for an input that
   // waits: so a stream's output keeps up with a slow input. False as Append.
   bool HandOverGathered();
@@ -47,6 +53,9 @@ public:
 private:
   enum class TJob { None, Write, Commit };
 
+  // Makes the output at the first sentence, and hands the chunk over when
+  // the sentence would outgrow it. False as Append.
+  bool MakeRoom(std::string_view sentence);
   bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
   void Work();
