@@ -144,7 +144,14 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
   std::size_t word = 0;
   if (from != 0 && last != 0)
     StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)));
-  for (; word < last; ++word) StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
+  for (; word < last; ++word) {
+    // The first pass also asks for the next block's bytes, so that they come
+    // from memory while this block is scanned: the processor's own prefetch
+    // stops at the page that a block fills. A prefetch never faults, also
+    // behind the last block.
+    if constexpr (Pass == TMaskPass::Starts) __builtin_prefetch(base + word * 64 + ReadBufferSize);
+    StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
+  }
   TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));
   const std::uint64_t behind = std::uint64_t{1} << (to % 64);
   lastWord.Dollars |= behind;
