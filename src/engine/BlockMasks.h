@@ -147,9 +147,11 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
   for (; word < last; ++word) {
     // The first pass also asks for the next block's bytes, so that they come
     // from memory while this block is scanned: the processor's own prefetch
-    // stops at the page that a block fills. A prefetch never faults, also
-    // behind the last block.
-    if constexpr (Pass == TMaskPass::Starts) __builtin_prefetch(base + word * 64 + ReadBufferSize);
+    // stops at a page's end. A prefetch never faults, also behind the last
+    // block of a read, so its address is only computed, not a pointer.
+    if constexpr (Pass == TMaskPass::Starts)
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 +
+                                                       ReadBufferSize));
     StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
   }
   TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));

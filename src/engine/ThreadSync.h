@@ -7,6 +7,7 @@
 // (a handover between two threads measured 250 µs there, against 38 µs with
 // the system's own). Elsewhere they are the standard ones.
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -47,7 +48,7 @@ public:
     while (!ready()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      WaitAtMost(lock, static_cast<unsigned long>(left.count()));
+      WaitAtMost(lock, static_cast<unsigned long>(std::min<long long>(left.count(), WithoutEnd - 1)));
     }
     return true;
   }
