@@ -233,10 +233,18 @@ export WINEPREFIX=${BENCH_WINEPREFIX:-$root/build/wine-prefix-bench}
 cp "$output" "$work/native_T.log"
 scripts/with-wine.sh bench/run-under-wine.sh "$work" "$log" "$one" "$runs" >"$work/wine.txt"
 wine_time() { awk -v label="$1" '$1 == label { print $2 }' "$work/wine.txt" | median; }
+# The median of each run less the start and end timed in its own turn: the
+# two share the host's minute, whose speed moves between turns.
+wine_net() {
+  awk -v label="$1" '$1 == label { run[++runs] = $2 } $1 == label "-start" { start[++starts] = $2 }
+    END { for (i = 1; i <= runs; ++i) print run[i] - start[i] }' "$work/wine.txt" | median
+}
 wine_cli_s=$(wine_time console)
 wine_window_s=$(wine_time window)
 wine_cli_start_s=$(wine_time console-start)
 wine_window_start_s=$(wine_time window-start)
+wine_cli_net_s=$(wine_net console)
+wine_window_net_s=$(wine_net window)
 rm -f "$work/native_T.log" "$one" "${one%.nmea}_T.nmea"
 
 
@@ -284,17 +292,17 @@ else
   babel_row="| 3 | GPSBabel nmea to nmea, plain NMEA | not installed | | | |"
   plain_ratio="" plain_holds="not measured"
 fi
-# A run less its start and end: "N ms, M MB/s; less start and end (S ms): R ms".
-net_cell() { # SECONDS START_SECONDS
-  echo "$(ms "$1") ms, $(mb "$log_bytes" "$1") MB/s; less start and end ($(ms "$2") ms): $(ms "$(calc "%.6f" "$1 - $2")") ms"
+# Runs less their start and end: "N ms, M MB/s; less start and end (S ms): R ms",
+# R the median of each run less the start and end of its turn.
+net_cell() { # SECONDS START_SECONDS NET_SECONDS
+  echo "$(ms "$1") ms, $(mb "$log_bytes" "$1") MB/s; less start and end ($(ms "$2") ms): $(ms "$3") ms"
 }
-net_ratio() { calc "%.2f" "($1 - $2) / ($3 - $4)"; }
-wine_ratio=$(net_ratio "$wine_cli_s" "$wine_cli_start_s" "$cli_s" "$cli_start_s")
+wine_ratio=$(calc "%.2f" "$wine_cli_net_s / ($cli_s - $cli_start_s)")
 wine_whole_ratio=$(calc "%.2f" "$wine_cli_s / $cli_s")
 if [ -n "$wine_window_s" ]; then
-  window_ratio=$(net_ratio "$wine_window_s" "$wine_window_start_s" "$wine_cli_s" "$wine_cli_start_s")
+  window_ratio=$(calc "%.2f" "$wine_window_net_s / $wine_cli_net_s")
   window_whole_ratio=$(calc "%.2f" "$wine_window_s / $wine_cli_s")
-  window_row="| 5 | Vantrel.exe under Wine, same log | $(net_cell "$wine_window_s" "$wine_window_start_s") | ${window_ratio}× vantrel-cli.exe, each less start and end (whole runs ${window_whole_ratio}×) | ≤ 1.25× | $(holds "$window_ratio <= 1.25") |"
+  window_row="| 5 | Vantrel.exe under Wine, same log | $(net_cell "$wine_window_s" "$wine_window_start_s" "$wine_window_net_s") | ${window_ratio}× vantrel-cli.exe, each less start and end (whole runs ${window_whole_ratio}×) | ≤ 1.25× | $(holds "$window_ratio <= 1.25") |"
 else
   window_row="| 5 | Vantrel.exe under Wine, same log | not built yet | | ≤ 1.25× | not measured |"
 fi
@@ -313,7 +321,7 @@ Medians of $runs runs ($slow_runs for GPSBabel, memory and growth).
 | 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 2.5× | $(holds "$cli_ratio <= 2.5") |
 $babel_row
 | 3 | vantrel-cli, same plain NMEA | $(ms "$plain_s") ms, $(mb "$plain_bytes" "$plain_s") MB/s | $plain_ratio | ≥ 100× | $plain_holds |
-| 4 | vantrel-cli.exe under Wine, test log | $(net_cell "$wine_cli_s" "$wine_cli_start_s") | ${wine_ratio}× vantrel-cli, each less start and end (whole runs ${wine_whole_ratio}×) | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
+| 4 | vantrel-cli.exe under Wine, test log | $(net_cell "$wine_cli_s" "$wine_cli_start_s" "$wine_cli_net_s") | ${wine_ratio}× vantrel-cli, each less start and end (whole runs ${wine_whole_ratio}×) | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
 $window_row
 | 6 | peak memory of vantrel-cli, test log | $(mib "$rss_log_kib") MiB ($(calc "%.1f" "$output_bytes / 1048576") MiB output) | | ≤ 32 MiB | $(holds "$rss_log_kib <= 32768") |
 | 6 | peak memory of vantrel-cli, ten million sentences | $(mib "$rss_many_kib") MiB ($(calc "%.0f" "$many_bytes / 1e6") MB) | | ≤ 32 MiB | $(holds "$rss_many_kib <= 32768") |
