@@ -15,7 +15,8 @@ namespace {
 inline unsigned PrintableBits(__m128i bytes) {
   // Shifted by 96, the printable bytes 32..126 become the signed bytes
   // -128..-34, so one signed comparison tests sixteen of them.
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(96)), _mm_set1_epi8(-33))));
+  const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(96));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-33))));
 }
 
 // For each pattern of eight bits, the shuffle that gathers the bytes of its

@@ -4,10 +4,10 @@
 // the bit masks of "$" and of bytes that are not printable, those of line
 // ends and "*" only when a line needs them (BlockMasks.h); the scan then goes
 // from "$" to line end through them, so that its cost follows the lines, not
-// the bytes. Each instruction
-// set's file defines VANTREL_SCAN_TARGET as its target attribute and includes
-// this; everything here has internal linkage, so a copy built for a wider set
-// can never be linked in place of a narrower one.
+// the bytes. Each instruction set's file defines VANTREL_SCAN_TARGET as its
+// target attribute and includes this; everything here has internal linkage,
+// so a copy built for a wider set can never be linked in place of a narrower
+// one.
 
 #include <algorithm>
 #include <cstddef>

@@ -79,8 +79,8 @@ const TScanCase ScanCases[] = {
     {"binary bytes inside a sentence across the border", Noise4090 + "\n" + "$GPG\x01\xB5GA,1*4B\r\n", {Gga}},
     {"a line end first in the block ends a line with binary bytes",
      std::string(4083, 'x') + "\n" + "$GPGGA,\x01" "1*4B" + "\r" + "XYZ\n", {Gga}},
-    {"binary bytes up to a line end that ends the block", std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n",
-     {Gga, Rmc}},
+    {"binary bytes up to a line end that ends the block",
+     std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n", {Gga, Rmc}},
     {"two on one line with binary bytes between", Gga + "\x01\xB5\x62" + Rmc + "\r\n", {Rmc}},
     {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
 };
