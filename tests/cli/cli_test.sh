@@ -39,9 +39,10 @@ expected=$'File open: empty.nmea\n* There is no effective data.\n\n* Can not ope
 # Names beyond ASCII (Japanese, accented, an emoji) pass unchanged.
 for name in "航跡" "résumé déjà" "track 🛰"; do
   cp "$data/ac12_binary.log" "$name.log"
-  cli "$name.log" >report.txt 2>/dev/null || fail "$name: exit status $?"
+  cli "$name.log" >report.txt 2>status.txt || fail "$name: exit status $?"
   cmp -s "${name}_T.log" "$data/ac12_binary.expected" || fail "$name: output"
-  text report.txt | grep -qx "File open: $name.log" || fail "$name: report line"
+  text report.txt | grep -qx "File open: $name.log" ||
+    fail "$name: report line; the report: $(head -c 300 report.txt); the status: $(head -c 300 status.txt)"
 done
 
 # ---- Command lines against exit status, standard output and error --------
