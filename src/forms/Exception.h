@@ -7,10 +7,13 @@
 
 class Exception : public std::exception {
 public:
-  explicit Exception(std::wstring message) : FMessage(std::move(message)) {}
+  explicit Exception(std::wstring message);
   const std::wstring& Message() const { return FMessage; }
-  const char* what() const noexcept override { return "Vantrel exception"; }
+  // The message in UTF-8, for whatever reports a std::exception (a test
+  // runner, a log).
+  const char* what() const noexcept override { return FWhat.c_str(); }
 
 private:
   std::wstring FMessage;
+  std::string FWhat;
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "Exception.h"
 #include "OpenDialog.h"
 
 namespace {
@@ -26,6 +27,13 @@ TEST(ErrorBoxText, AddsAFinalPeriodOnlyAfterACharacterAboveIt) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ErrorBoxText(c.Input), c.Expected) << "message: " << testing::PrintToString(std::wstring(c.Input));
+}
+
+// What a test runner prints of an exception that nothing caught.
+TEST(Exception, WhatIsTheMessageInUtf8) {
+  EXPECT_STREQ(Exception(L"Cannot create the window Größe 航跡").what(),
+               "Cannot create the window Gr\xC3\xB6\xC3\x9F" "e \xE8\x88\xAA\xE8\xB7\xA1");
+  EXPECT_STREQ(Exception(L"").what(), "");
 }
 
 TEST(InitialDir, LosesAFinalBackslashUnlessAColonStandsBeforeIt) {
