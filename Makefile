@@ -37,9 +37,10 @@ test-fuzz fuzz: build-fuzz
 	fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 # Wine cannot show a misaligned wide move with the stack; the executables can.
+# The held desktop lasts from one test process to the next.
 test-windows: build-windows
 	scripts/check-wide-stack-moves.sh build/windows
-	scripts/with-wine.sh ctest --preset windows
+	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows
 
 test: test-linux test-sanitize test-fuzz test-windows
 

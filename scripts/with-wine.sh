@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command with a private Xvfb display and a private Wine prefix inside
 # the build tree, with the wineserver started once, and stops both afterwards.
-#   scripts/with-wine.sh COMMAND [ARGS...]
+#   scripts/with-wine.sh [--hold-desktop PROGRAM] COMMAND [ARGS...]
+# --hold-desktop runs PROGRAM (tests/app/HoldDesktop.cpp) beside the command,
+# so that the desktop lasts from one test process to the next.
 set -euo pipefail
+
+holder=
+if [ "${1:-}" = --hold-desktop ]; then
+  holder=$2
+  shift 2
+fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
@@ -51,5 +59,7 @@ fi
 # and no helper process holds the caller's output pipe.
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+# The server's end ends it too.
+[ -z "$holder" ] || wine "$holder" >/dev/null 2>&1 </dev/null &
 
 "$@"
