@@ -2,22 +2,9 @@
 
 #include "Exception.h"
 #include "Form.h"
+#include "Utf8Text.h"
 
 TApplication Application;
-
-namespace {
-
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty())
-    return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-  std::wstring wide(length, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-}  // namespace
 
 std::wstring ErrorBoxText(std::wstring_view message) {
   std::wstring text(message);
