@@ -187,9 +187,8 @@ read -r random_cat_s random_cli_s <<<"$random_times"
 
 # ---- Growth: 256 MB, 1 GiB and 4 GiB of the test log -----------------------
 say "growth: the test log, 1 GiB and 4 GiB"
-growth_copies=(1 4 16)
 growth_inputs=()
-for copies in "${growth_copies[@]}"; do
+for copies in 1 4 16; do
   big=$work/grow-$copies.log
   if [ "$copies" = 1 ]; then
     big=$log
@@ -201,17 +200,17 @@ for copies in "${growth_copies[@]}"; do
 done
 # The sizes take turns, so that each rate comes from the same minutes of a
 # host whose speed moves between them.
-growth_times=("" "" "")
+growth_times=()
 for ((i = 0; i < slow_runs; ++i)); do
-  for k in 0 1 2; do
+  for k in "${!growth_inputs[@]}"; do
     big=${growth_inputs[$k]}
     growth_times[k]+="$(convert "$big" "${big%.log}_T.log") "
   done
 done
-rm -f "${growth_inputs[1]%.log}_T.log" "${growth_inputs[2]%.log}_T.log"
 growth_rates=()
-for k in 0 1 2; do
+for k in "${!growth_inputs[@]}"; do
   big=${growth_inputs[$k]}
+  [ "$big" = "$log" ] || rm -f "${big%.log}_T.log"
   growth_rates+=("$(calc "%.0f" "$(stat -c %s "$big") / $(printf '%s\n' ${growth_times[k]} | median) / 1e6")")
 done
 
