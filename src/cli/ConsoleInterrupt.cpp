@@ -2,7 +2,9 @@
 
 #include "ConvertFile.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "SessionEndWindow.h"
+#else
 #include <csignal>
 #endif
 
@@ -10,21 +12,50 @@ std::atomic<bool> InterruptReceived{false};
 
 namespace {
 
+#ifdef _WIN32
+// Manual reset: every waiting handler is let go.
+const HANDLE BatchEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+#else
+// The first signal that came; lock-free, so the handler may set it.
+std::atomic<int> InterruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnSignal(int signal) {
+  int none = 0;
+  InterruptSignal.compare_exchange_strong(none, signal);
+  RaiseInterrupt();
+}
+
+void Catch(int signal) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  // A caller may have started the tool with the signal blocked; one that is
+  // pending from before arrives now.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, signal);
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+#endif
+
+}  // namespace
+
 void RaiseInterrupt() {
   InterruptReceived = true;
   AbortRequested = true;
 }
 
 #ifdef _WIN32
-// Manual reset: every waiting handler is let go.
-const HANDLE BatchEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-#else
-void OnInterrupt(int) { RaiseInterrupt(); }
-#endif
+void AbortAndWaitForBatch() {
+  RaiseInterrupt();
+  WaitForSingleObject(BatchEnded, ClosingWaitMilliseconds);
+}
 
-}  // namespace
-
-#ifdef _WIN32
+// Log-off and shutdown come as window messages: a process that has loaded
+// user32, as this one has, gets no CTRL_LOGOFF_EVENT or CTRL_SHUTDOWN_EVENT.
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
   case CTRL_C_EVENT:
@@ -32,33 +63,34 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     RaiseInterrupt();
     return TRUE;
   case CTRL_CLOSE_EVENT:
-  case CTRL_LOGOFF_EVENT:
-  case CTRL_SHUTDOWN_EVENT:
-    RaiseInterrupt();
-    WaitForSingleObject(BatchEnded, ClosingWaitMilliseconds);
+    AbortAndWaitForBatch();
     return TRUE;
   default:
     return FALSE;
   }
 }
 
-void CatchInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+void CatchInterrupt() {
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  WatchSessionEnd();
+}
 
 void ReportBatchEnded() { SetEvent(BatchEnded); }
+
+int InterruptedExitStatus() { return 130; }
 #else
 void CatchInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  // A caller may have started the tool with SIGINT blocked; an interrupt
-  // that is pending from before arrives now.
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  Catch(SIGINT);
+  Catch(SIGTERM);
+  // Under nohup a closed terminal must not end the run.
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_IGN) Catch(SIGHUP);
 }
 
 void ReportBatchEnded() {}
+
+int InterruptedExitStatus() {
+  const int signal = InterruptSignal;
+  return 128 + (signal != 0 ? signal : SIGINT);
+}
 #endif

@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl+C aborts the batch; on Windows so do Ctrl+Break, closing the console
-// window, a log-off and a shutdown, so the tool ends with its outputs whole.
+// Ctrl+C aborts the batch, so the tool ends with its outputs whole; so do
+// SIGTERM and SIGHUP on POSIX, and on Windows Ctrl+Break, closing the console
+// window, and a log-off or shutdown (SessionEndWindow.h).
 
 #include <atomic>
 
@@ -12,17 +13,30 @@
 // clears at its start, it also keeps an interrupt that came before the batch.
 extern std::atomic<bool> InterruptReceived;
 
-// Installs the handler.
+// Installs the handlers.
 void CatchInterrupt();
+
+// Aborts the batch as Ctrl+C does.
+void RaiseInterrupt();
 
 // Tells a waiting handler that the batch has ended and its output is in place.
 void ReportBatchEnded();
 
+// The exit status of an interrupted run: as a shell reports a program that a
+// signal ended, 128 and the signal's number (130 SIGINT, 143 SIGTERM, 129
+// SIGHUP); 130 on Windows.
+int InterruptedExitStatus();
+
 #ifdef _WIN32
-// Windows ends the process as soon as the handler of a close, log-off or
-// shutdown returns, and at the latest after a few seconds: the handler waits
-// for the batch to end, up to this long.
+// Windows ends the process as soon as the handler of a close event or the
+// end-session message returns, and at the latest after about 5 seconds
+// (SPI_GETHUNGAPPTIMEOUT, SPI_GETWAITTOKILLTIMEOUT): the batch is given up
+// to this long to end.
 inline constexpr DWORD ClosingWaitMilliseconds = 4000;
+
+// Aborts the batch and returns once it has ended, or after
+// ClosingWaitMilliseconds.
+void AbortAndWaitForBatch();
 
 BOOL WINAPI OnConsoleControl(DWORD event);
 #endif

@@ -24,7 +24,6 @@ enum ExitStatus : int {
   AllConverted = 0,
   SomeFailed = 1,
   UsageError = 2,
-  Interrupted = 130,
 };
 
 constexpr const char* UsageText =
@@ -70,7 +69,7 @@ int Run(const std::vector<NativeString>& arguments) {
   OutputFolder = commandLine.OutputFolder;
   DecimalSeparator = UserDecimalSeparator();
   const std::vector<NativeString> files = ExpandWildcards(commandLine.Files);
-  if (InterruptReceived) return Interrupted;
+  if (InterruptReceived) return InterruptedExitStatus();
 
   // With "-" standard output carries the sentences, so the report goes aside.
   const bool filtering = std::find(files.begin(), files.end(), StandardStreamName) != files.end();
@@ -81,7 +80,7 @@ int Run(const std::vector<NativeString>& arguments) {
   });
   console.Finish();
   ReportBatchEnded();
-  if (result.Aborted) return Interrupted;
+  if (result.Aborted) return InterruptedExitStatus();
   return result.Succeeded == result.Converted ? AllConverted : SomeFailed;
 }
 

@@ -22,7 +22,7 @@ TEST(ConsoleInterrupt, CtrlCAndCtrlBreakAbortTheBatchAndReturnAtOnce) {
 
 // Windows ends the process when the handler returns: it must not return
 // before the batch has ended.
-TEST(ConsoleInterrupt, CloseLogOffAndShutdownWaitForTheBatchToEnd) {
+TEST(ConsoleInterrupt, CloseWaitsForTheBatchToEnd) {
   AbortRequested = false;
   std::atomic<bool> returned{false};
   std::thread closing([&] {
@@ -34,13 +34,18 @@ TEST(ConsoleInterrupt, CloseLogOffAndShutdownWaitForTheBatchToEnd) {
   EXPECT_FALSE(returned) << "returned while the batch was still running";
   ReportBatchEnded();
   closing.join();
-  for (const DWORD event : {DWORD{CTRL_LOGOFF_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}}) {
-    AbortRequested = false;
-    EXPECT_TRUE(OnConsoleControl(event)) << "the batch has ended: returns at once";
-    EXPECT_TRUE(AbortRequested);
-  }
   AbortRequested = false;
-  EXPECT_FALSE(OnConsoleControl(7)) << "an unknown event goes to the next handler";
+  EXPECT_TRUE(OnConsoleControl(CTRL_CLOSE_EVENT)) << "the batch has ended: returns at once";
+  EXPECT_TRUE(AbortRequested);
+}
+
+// A process with user32 never gets them; a handler that took them would
+// only keep a service's batch from going on after some user logged off.
+TEST(ConsoleInterrupt, LogOffShutdownAndUnknownEventsGoToTheNextHandler) {
+  AbortRequested = false;
+  for (const DWORD event : {DWORD{CTRL_LOGOFF_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}, DWORD{7}})
+    EXPECT_FALSE(OnConsoleControl(event)) << event;
+  EXPECT_FALSE(AbortRequested);
 }
 
 }  // namespace
