@@ -7,24 +7,34 @@
 
 #include "CommandLine.h"
 #include "FileNames.h"
+#include "WildcardPattern.h"
 
 namespace {
 
-// The matching files' names, sorted as Explorer and dir list them: ordinal,
-// ignoring case.
-std::vector<NativeString> MatchingFiles(const NativeString& pattern) {
+// Explorer's order, where the user looks: digits as numbers (log2 before
+// log10) and case ignored, in the user's locale; names it holds equal keep
+// an ordinal order, so the batch's order never depends on the listing's.
+bool ComesBefore(const NativeString& a, const NativeString& b) {
+  const int size = static_cast<int>(a.size());
+  const int otherSize = static_cast<int>(b.size());
+  const int order = CompareStringEx(LOCALE_NAME_USER_DEFAULT, SORT_DIGITSASNUMBERS | NORM_IGNORECASE, a.c_str(), size,
+                                    b.c_str(), otherSize, nullptr, nullptr, 0);
+  if (order != 0 && order != CSTR_EQUAL) return order == CSTR_LESS_THAN;
+  return CompareStringOrdinal(a.c_str(), size, b.c_str(), otherSize, FALSE) == CSTR_LESS_THAN;
+}
+
+// The files in the pattern's folder whose long names match it.
+std::vector<NativeString> MatchingFiles(const NativeString& path, const NativeString& pattern) {
   std::vector<NativeString> names;
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && MatchesWildcardPattern(found.cFileName, pattern))
+      names.emplace_back(found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  std::sort(names.begin(), names.end(), [](const NativeString& a, const NativeString& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_LESS_THAN;
-  });
+  std::sort(names.begin(), names.end(), ComesBefore);
   return names;
 }
 
@@ -35,7 +45,7 @@ std::vector<NativeString> ExpandWildcards(const std::vector<NativeString>& paths
   for (const NativeString& path : paths) {
     const NativeString pattern = ExtractFileName(path);
     const std::vector<NativeString> names =
-        pattern.find_first_of(L"*?") != NativeString::npos ? MatchingFiles(path) : std::vector<NativeString>{};
+        pattern.find_first_of(L"*?") != NativeString::npos ? MatchingFiles(path, pattern) : std::vector<NativeString>{};
     if (names.empty()) {
       expanded.push_back(path);
       continue;

@@ -7,8 +7,8 @@
 
 #include "NativeText.h"
 
-// Each path holding "*" or "?" in its last component becomes the files it
-// matches there, in name order (folders are not matched); a pattern that
-// matches nothing stays as it is, so the batch reports that it cannot be
-// opened. Other paths pass unchanged.
+// Each path holding "*" or "?" in its last component becomes the files whose
+// long names it matches there (WildcardPattern.h), in Explorer's order
+// (folders are not matched); a pattern that matches nothing stays as it is,
+// so the batch reports that it cannot be opened. Other paths pass unchanged.
 std::vector<NativeString> ExpandWildcards(const std::vector<NativeString>& paths);
