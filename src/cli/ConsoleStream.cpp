@@ -13,15 +13,21 @@ namespace {
 
 class TByteStream final : public TConsoleStream {
 public:
+#ifdef _WIN32
+  TByteStream(std::FILE* stream, UINT codePage) : FStream(stream), FInteractive(false), FCodePage(codePage) {}
+#else
   TByteStream(std::FILE* stream, bool interactive) : FStream(stream), FInteractive(interactive) {}
+#endif
 
   void Write(NativeStringView text) override {
 #ifdef _WIN32
+    // No flags: a character the code page lacks becomes its best fit or the
+    // code page's default character, never a part of a sequence.
     if (text.empty()) return;
     const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(FCodePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(FCodePage, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), FStream);
 #else
     std::fwrite(text.data(), 1, text.size(), FStream);
@@ -34,6 +40,9 @@ public:
 private:
   std::FILE* FStream;
   bool FInteractive;
+#ifdef _WIN32
+  UINT FCodePage;
+#endif
 };
 
 #ifdef _WIN32
@@ -79,13 +88,17 @@ private:
 }  // namespace
 
 #ifdef _WIN32
-const TConsoleApi SystemConsoleApi{GetConsoleMode, SetConsoleMode, WriteConsoleW};
+const TConsoleApi SystemConsoleApi{GetConsoleMode, SetConsoleMode, WriteConsoleW, GetConsoleOutputCP};
 
 std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream, const TConsoleApi& api) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || !api.GetMode(handle, &mode))
-    return std::make_unique<TByteStream>(stream, false);
+  if (handle == INVALID_HANDLE_VALUE || !api.GetMode(handle, &mode)) {
+    // As Windows' own console tools write into a pipe or file, and as
+    // PowerShell and cmd's type read it back; 0: the tool has no console.
+    const UINT codePage = api.OutputCodePage();
+    return std::make_unique<TByteStream>(stream, codePage != 0 ? codePage : CP_UTF8);
+  }
   std::fflush(stream);
   return std::make_unique<TWindowsConsole>(handle, api, mode);
 }

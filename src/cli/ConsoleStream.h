@@ -1,8 +1,9 @@
 #pragma once
 // One standard stream of the console tool. A real Windows console gets its
 // text as UTF-16 through WriteConsoleW, which shows every character whatever
-// the console's code page; a file, a pipe or a POSIX terminal gets UTF-8
-// bytes (on POSIX the bytes as they are).
+// the console's code page. On Windows a file or a pipe gets the text in the
+// console's output code page, or in UTF-8 when the tool has no console; on
+// POSIX every stream gets the bytes as they are.
 
 #include <cstdio>
 #include <memory>
@@ -35,11 +36,13 @@ struct TConsoleApi {
   BOOL(WINAPI* GetMode)(HANDLE, LPDWORD);
   BOOL(WINAPI* SetMode)(HANDLE, DWORD);
   BOOL(WINAPI* WriteWide)(HANDLE, const VOID*, DWORD, LPDWORD, LPVOID);
+  UINT(WINAPI* OutputCodePage)();
 };
 extern const TConsoleApi SystemConsoleApi;
 
 // A console handle gets the console writer, with escapes only once virtual
-// terminal processing could be switched on; any other handle gets bytes.
+// terminal processing could be switched on; any other handle gets bytes in
+// the console's output code page (UTF-8 without a console).
 std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream, const TConsoleApi& api = SystemConsoleApi);
 #else
 std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "ConsoleStream.h"
@@ -12,6 +13,7 @@ struct TFakeConsole {
   bool IsConsole = true;
   bool AcceptsEscapes = true;
   DWORD Mode = ENABLE_PROCESSED_OUTPUT;
+  UINT OutputCodePage = 0;  // no console
   std::wstring Written;
 };
 TFakeConsole Fake;
@@ -30,7 +32,8 @@ BOOL WINAPI FakeWrite(HANDLE, const VOID* text, DWORD count, LPDWORD written, LP
   *written = count;
   return TRUE;
 }
-const TConsoleApi FakeApi{FakeGetMode, FakeSetMode, FakeWrite};
+UINT WINAPI FakeOutputCodePage() { return Fake.OutputCodePage; }
+const TConsoleApi FakeApi{FakeGetMode, FakeSetMode, FakeWrite, FakeOutputCodePage};
 
 const std::wstring Text = L"File open: C:\\航跡\\résumé 🛰.nmea";
 
@@ -71,15 +74,41 @@ TEST_F(ConsoleStreamTest, AClassicConsoleWithoutEscapesIsToldSo) {
   EXPECT_FALSE(stream->TakesEscapes());
 }
 
-TEST_F(ConsoleStreamTest, AFileOrPipeGetsUtf8Bytes) {
+struct TCodePageCase {
+  const char* Legend;
+  UINT OutputCodePage;
+  std::wstring Text;
+  std::string Bytes;
+};
+
+// The code page is the console's, as cmd's type and PowerShell read the
+// bytes back; a character it lacks becomes its best fit or "?".
+const TCodePageCase CodePageCases[] = {
+    {"no console: UTF-8", 0, Text,
+     "File open: C:\\\xE8\x88\xAA\xE8\xB7\xA1\\r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x9B\xB0.nmea"},
+    {"a console in 65001: UTF-8", CP_UTF8, L"r\u00E9sum\u00E9 \u00D8", "r\xC3\xA9sum\xC3\xA9 \xC3\x98"},
+    {"a console in 850", 850, L"r\u00E9sum\u00E9 \u00D8 \u822A\u8DE1.nmea", "r\x82sum\x82 \x9D ??.nmea"},
+    {"a console in 437: its best fit", 437, L"r\u00E9sum\u00E9 \u2013 \u822A.nmea", "r\x82sum\x82 - ?.nmea"},
+    {"a console in 932: two-byte characters and a best fit", 932, L"\u822A\u8DE1 r\u00E9sum\u00E9", "\x8D\x71\x90\xD5 resume"},
+};
+
+void PrintTo(const TCodePageCase& c, std::ostream* out) { *out << c.Legend; }
+
+class ConsoleStreamCodePageTest : public ConsoleStreamTest, public testing::WithParamInterface<TCodePageCase> {};
+
+TEST_P(ConsoleStreamCodePageTest, AFileOrPipeGetsTheConsolesOutputCodePage) {
+  const TCodePageCase& c = GetParam();
   Fake.IsConsole = false;
+  Fake.OutputCodePage = c.OutputCodePage;
   const auto stream = OpenConsoleStream(File, FakeApi);
-  stream->Write(Text);
+  stream->Write(c.Text);
   stream->Flush();
   EXPECT_FALSE(stream->IsInteractive());
   EXPECT_EQ(Fake.Written, L"");
-  EXPECT_EQ(FileBytes(), "File open: C:\\\xE8\x88\xAA\xE8\xB7\xA1\\r\xC3\xA9sum\xC3\xA9 \xF0\x9F\x9B\xB0.nmea");
+  EXPECT_EQ(FileBytes(), c.Bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleStreamCodePageTest, testing::ValuesIn(CodePageCases));
 
 TEST_F(ConsoleStreamTest, LongTextsReachTheConsoleWholeInPieces) {
   std::wstring text(20000, L'x');
