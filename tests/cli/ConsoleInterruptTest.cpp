@@ -1,4 +1,6 @@
-// Windows only: the console's control events and how the handler ends.
+// Windows only: the console's control events and how the handler ends. The
+// batch's end, once reported, stays so: each test needs a process of its own,
+// as CTest gives it.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,5 +1,7 @@
 // Windows only: log-off and shutdown as the hidden window gets them, sent
-// from another thread as Windows sends them.
+// from another thread as Windows sends them. The batch's end, once reported,
+// stays so: like the control events' tests, each test needs a process of its
+// own, as CTest gives it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,7 +21,8 @@ protected:
     AbortRequested = false;
   }
 
-  // Sends message and reports whether it returned within the time.
+  // Sends message and reports whether it returned within the time; a send
+  // still waiting then is let go by reporting the batch's end.
   bool ReturnsWithin(UINT message, WPARAM wParam, std::chrono::milliseconds time, LRESULT* result = nullptr) {
     std::atomic<bool> returned{false};
     std::thread sender([&] {

@@ -5,9 +5,9 @@
 #   signal_test.sh unnamed|named|fat PROGRAM
 # unnamed: the output folder is an ordinary one, where the temporary has no
 #   name (O_TMPFILE).
-# named: /proc is hidden in a private mount namespace, so an unnamed file
-#   cannot be linked in and the tool falls back to a named temporary; each
-#   case first sees that temporary in the folder.
+# named: the tool's /proc/self/fd is hidden in a private mount namespace, so
+#   an unnamed file cannot be linked in and the tool falls back to a named
+#   temporary; each case first sees that temporary in the folder.
 # fat: the output folder is a FAT file system (a loop-mounted image, as an SD
 #   card from a logger), which has no O_TMPFILE; named temporaries again.
 # named and fat need root and mount namespaces, fat also mkfs.vfat
@@ -34,9 +34,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 mkdir out
 named_temporary=yes
+launch=()
 case $mode in
   unnamed) named_temporary= ;;
-  inside-named) mount -t tmpfs none /proc || { echo "cannot hide /proc"; exit 1; } ;;
+  inside-named)
+    # The tool's own /proc/PID/fd, covered just before it starts; the rest
+    # of /proc stays for the sanitizers.
+    # shellcheck disable=SC2016
+    launch=(bash -c 'mount -t tmpfs -o size=4k none "/proc/$$/fd" && exec "$@"' hide-descriptors)
+    ;;
   inside-fat)
     truncate -s 16M fat.img
     mkfs.vfat fat.img >/dev/null || { echo "mkfs.vfat failed"; exit 1; }
@@ -60,7 +66,7 @@ run() {
   if [ "$how" = nohup ]; then
     (trap '' HUP && exec "$program" -o out input.nmea) >report.txt 2>/dev/null &
   else
-    "$program" -o out input.nmea >report.txt 2>/dev/null &
+    "${launch[@]}" "$program" -o out input.nmea >report.txt 2>/dev/null &
   fi
   local tool=$!
   printf '$GPGGA,1*4B\r\n' >&3
