@@ -8,6 +8,7 @@
 
 // Whether the whole name matches: "*" any run of characters (none too), "?"
 // exactly one, any other character itself with case ignored as the file
-// system ignores it.
+// system ignores it. A name without a dot also matches a pattern that wants
+// one at its end ("README" matches "*.*" and "*.").
 bool MatchesWildcardPattern(std::wstring_view name, std::wstring_view pattern);
 #endif

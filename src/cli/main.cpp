@@ -40,7 +40,11 @@ constexpr const char* UsageText =
     "  --                   ends the options: the arguments after it are files\n"
     "\n"
     "Exit status: 0 every file converted, 1 a file failed or held no sentence,\n"
+#ifdef _WIN32
     "2 usage error, 130 interrupted by Ctrl+C.\n";
+#else
+    "2 usage error, 130 interrupted by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP.\n";
+#endif
 
 int Run(const std::vector<NativeString>& arguments) {
   MarkRunning();

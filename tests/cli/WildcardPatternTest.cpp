@@ -36,6 +36,11 @@ const TPatternCase PatternCases[] = {
     {"a file named -", L"-", L"?", true},
     {"beyond one character", L"ab", L"?", false},
     {"an empty pattern", L"a", L"", false},
+    {"*.* takes a name without an extension, as the system's dir does", L"README", L"*.*", true},
+    {"*. takes only names without an extension", L"README", L"*.", true},
+    {"*. leaves names with one", L"track.nmea", L"*.", false},
+    {"the added dot is only for a pattern that wants it", L"abcde", L"?????", true},
+    {"no added dot where the name has one", L"a.b", L"a.b.", false},
     {"Japanese", L"航跡 2.nmea", L"航跡 ?.nmea", true},
 };
 
