@@ -70,12 +70,25 @@ VIAddVersionKey /LANG=1033 LegalCopyright "MIT License"
 
 ; Windows keeps the file of a running program locked, so an install or an
 ; uninstall would stop half-way. The user closes Vantrel or cancels; in
-; silent mode the answer is Cancel and the exit status is 2.
+; silent mode the answer is Cancel and the exit status is 2. A check that
+; cannot run fails closed: a plug-in that Windows refuses to load (Smart App
+; Control refuses unsigned ones) sets the error flag, leaves $0 as it is and
+; its own argument on the stack, where the last error would have been.
 !macro DEFINE_WAIT_UNTIL_CLOSED un
 Function ${un}WaitUntilClosed
   retry:
+    StrCpy $0 "unchecked"
+    ClearErrors
     System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p .r0 ?e'
     Pop $1
+    ${If} ${Errors}
+    ${OrIf} $0 == "unchecked"
+    ${OrIf} $0 == "error"
+      MessageBox MB_RETRYCANCEL|MB_ICONSTOP \
+        "Could not check whether Vantrel is running. Close Vantrel and every vantrel-cli, then press Retry." \
+        /SD IDCANCEL IDRETRY retry
+      Abort "Could not check whether Vantrel is running: nothing was changed."
+    ${EndIf}
     ; A mutex of another user that we may not open is there all the same.
     ${If} $0 P= 0
     ${AndIf} $1 <> ${ERROR_ACCESS_DENIED}

@@ -14,14 +14,16 @@
 # installs and uninstalls once more with the folder on the PATH already; and
 # unpacks the zip into a writable folder, where the settings stay beside the
 # program.
-#   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE WINDOW_PROBE_EXE UNLOADABLE_PLUGIN_DLL SOURCE_DIR
+#   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE WINDOW_PROBE_EXE MESSAGE_BOX_PROBE_EXE
+#                   UNLOADABLE_PLUGIN_DLL SOURCE_DIR
 set -uo pipefail
 version_h=$(realpath "$1")
 vantrel=$(realpath "$2")
 cli=$(realpath "$3")
 probe=$(realpath "$4")
-unloadable_plugin=$(realpath "$5")
-root=$(realpath "$6")
+message_box_probe=$(realpath "$5")
+unloadable_plugin=$(realpath "$6")
+root=$(realpath "$7")
 here=$root/tests/install
 data=$root/tests/data
 # A maintainer's own signing set-up stays out of the test.
@@ -320,6 +322,19 @@ bash "$here/unpack_nsis_programs.sh" "$work/blocked-setup.exe" "$work/blocked-un
 blocked_uninstaller=$(grep -laF NullsoftInst "$work"/blocked-unpacked/*.bin | head -1)
 if [ -n "$blocked_uninstaller" ]; then
   cp "$blocked_uninstaller" "$unix_dir/Uninstall-blocked.exe"
+  # Shown, it says so and offers Retry, which checks again, and Cancel.
+  (cd "$unix_dir" && wine cmd /c "Uninstall-blocked.exe _?=$win_dir" </dev/null) &
+  shown_by=$!
+  box=$(wine "$message_box_probe" --timeout 60 | tr -d '\r') || {
+    fail "Uninstall.exe whose check cannot run: no message box ($box)"
+    wine taskkill /f /im Uninstall-blocked.exe </dev/null >/dev/null 2>&1
+  }
+  wait "$shown_by"
+  echo "$box"
+  could_not_check="Could not check whether Vantrel is running. Close Vantrel and every vantrel-cli, then press Retry."
+  grep -qxF "text=$could_not_check" <<<"$box" && grep -qxF "text-after-retry=$could_not_check" <<<"$box" ||
+    fail "Uninstall.exe whose check cannot run does not say so"
+  grep -qxE "buttons=&?Retry &?Cancel" <<<"$box" || fail "Uninstall.exe whose check cannot run offers no Retry and Cancel"
   (cd "$unix_dir" && wine cmd /c "Uninstall-blocked.exe /S _?=$win_dir" </dev/null)
   status=$?
   [ "$status" -eq 2 ] || fail "Uninstall.exe whose check cannot run: exit status $status, not 2"
