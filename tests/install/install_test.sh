@@ -259,6 +259,23 @@ cmp -s "$unix_dir/Vantrel.exe" "$portable/Vantrel.exe" || fail "installed Vantre
 verify_signature "$unix_dir/Uninstall.exe"
 verify_carried_signatures "$unix_dir/Uninstall.exe"
 check_shortcut "$shortcut" "Start-menu shortcut"
+# Started through it, as the Start menu does, it runs in the Documents folder.
+documents=$(winepath -u "$(wine cmd /c echo %USERPROFILE% </dev/null | tr -d '\r')\\Documents" | tr -d '\r')
+wine start "$(winepath -w "$shortcut" | tr -d '\r')" </dev/null
+if wine "$probe" --any-status --timeout 60 >/dev/null; then
+  started=$(pgrep -f -- "$name\\\\Vantrel\\.exe" | head -1)
+  [ -n "$started" ] && [ "$(readlink -f "/proc/$started/cwd")" = "$(readlink -f "$documents")" ] ||
+    fail "started through the Start-menu shortcut, Vantrel.exe runs in $(readlink -f "/proc/$started/cwd"), not in $documents"
+  wine "$probe" --any-status --close --timeout 60 >/dev/null || fail "no window to close"
+  for _ in $(seq 1 100); do
+    kill -0 "$started" 2>/dev/null || break
+    sleep 0.1
+  done
+else
+  fail "the Start-menu shortcut started no Vantrel.exe"
+fi
+# The settings it saved on closing, into the folder that it could write.
+rm -f "$unix_dir/Vantrel.ini"
 [ -e "$send_to_shortcut" ] && fail "a silent install without /SENDTO added Vantrel to Send to"
 [ "$(registry_value InstallLocation)" = "$win_dir" ] || fail "no uninstall entry for $win_dir"
 estimated=$(registry_value EstimatedSize)
