@@ -15,15 +15,16 @@
 # unpacks the zip into a writable folder, where the settings stay beside the
 # program.
 #   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE WINDOW_PROBE_EXE MESSAGE_BOX_PROBE_EXE
-#                   UNLOADABLE_PLUGIN_DLL SOURCE_DIR
+#                   SETTING_CHANGE_LISTENER_EXE UNLOADABLE_PLUGIN_DLL SOURCE_DIR
 set -uo pipefail
 version_h=$(realpath "$1")
 vantrel=$(realpath "$2")
 cli=$(realpath "$3")
 probe=$(realpath "$4")
 message_box_probe=$(realpath "$5")
-unloadable_plugin=$(realpath "$6")
-root=$(realpath "$7")
+setting_change_listener=$(realpath "$6")
+unloadable_plugin=$(realpath "$7")
+root=$(realpath "$8")
 here=$root/tests/install
 data=$root/tests/data
 # A maintainer's own signing set-up stays out of the test.
@@ -149,6 +150,21 @@ uninstall_and_wait() {
     sleep 0.1
   done
   [ -e "$unix_dir" ] && fail "left in the install folder: $(ls -A "$unix_dir" | tr '\n' ' ')"
+}
+# Runs COMMAND... with its exit status while a window of another program
+# listens: it must tell every top-level window that the environment changed.
+announcing() {
+  local listening=$work/listening.out listener status
+  wine "$setting_change_listener" --timeout 30 </dev/null >"$listening" &
+  listener=$!
+  for _ in $(seq 1 100); do
+    grep -q ready "$listening" && break
+    sleep 0.1
+  done
+  "$@"
+  status=$?
+  wait "$listener" || fail "$* did not announce the changed environment: $(tr -d '\r' <"$listening" | tr '\n' ' ')"
+  return "$status"
 }
 registry_value() { wine reg query "$uninstall_key" /reg:64 /v "$1" </dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
@@ -371,7 +387,7 @@ run_setup /ADDTOPATH || fail "setup.exe /ADDTOPATH with a long PATH: exit status
 [ "$(system_path)" = "$long_path" ] || fail "setup.exe changed a PATH too long for it"
 set_system_path "$machine_path"
 # Without /D= it goes into the folder of the earlier install.
-run_setup /ADDTOPATH /SENDTO || fail "upgrade: exit status $?"
+announcing run_setup /ADDTOPATH /SENDTO || fail "upgrade: exit status $?"
 [ -f "$unix_dir/README.txt" ] || fail "the upgrade did not install into $win_dir"
 [ -e "$default_dir" ] && fail "the upgrade installed into $default_dir"
 [ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after /ADDTOPATH: $(system_path)"
@@ -383,7 +399,7 @@ run_setup /ADDTOPATH /SENDTO || fail "second upgrade: exit status $?"
 wine cmd /c "vantrel-cli --help" </dev/null 2>/dev/null | grep -q "^Usage: vantrel-cli" || fail "a new console does not find vantrel-cli"
 
 echo "== uninstaller"
-uninstall_and_wait
+announcing uninstall_and_wait
 [ -e "$shortcut" ] && fail "the Start-menu shortcut is still there"
 [ -e "$send_to_shortcut" ] && fail "the Send to shortcut is still there"
 wine reg query "$uninstall_key" /reg:64 </dev/null >/dev/null 2>&1 && fail "the uninstall entry is still there"
