@@ -9,9 +9,11 @@
 # cannot be written and that the shortcuts start it in the user's Documents;
 # checks that a running Vantrel.exe or vantrel-cli.exe stops the installer
 # and the uninstaller, and so does a running-program check whose plug-in
-# cannot be loaded; upgrades into the same folder with the console tool put
-# on the system PATH and Vantrel in the Send to menu; uninstalls silently;
-# installs and uninstalls once more with the folder on the PATH already; and
+# cannot be loaded (which says so); upgrades into the same folder with the
+# console tool put on the system PATH, announced to the other programs'
+# windows, and Vantrel in the Send to menu; uninstalls silently, leaving the
+# user's PATH and per-user settings alone; installs and uninstalls once more
+# with the folder on the PATH already, which both leave there; and
 # unpacks the zip into a writable folder, where the settings stay beside the
 # program.
 #   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE WINDOW_PROBE_EXE MESSAGE_BOX_PROBE_EXE
