@@ -1,7 +1,10 @@
 ; The Vantrel installer, made by package.sh:
 ;   makensis -DSTAGE_DIR=<folder with the files to install> -DOUT_FILE=<setup.exe>
 ;            -DVERSION_TEXT=2.04 -DFILE_VERSION=2.4.0.0 [-DSIGN_COMMAND=<sign.sh>]
-; with absolute paths. SIGN_COMMAND signs the uninstaller and the installer.
+;            [-DPLUGIN_DIR=<folder with the NSIS plug-ins to unpack>]
+; with absolute paths. SIGN_COMMAND signs the uninstaller and the installer;
+; PLUGIN_DIR holds signed copies of the plug-ins, which take the place of
+; NSIS's own unsigned ones.
 ; A 64-bit installer for a 64-bit program: it also runs where only 64-bit
 ; Windows programs can run, as under a 64-bit-only Wine.
 Target amd64-unicode
@@ -15,6 +18,14 @@ Target amd64-unicode
 !define RUNNING_MUTEX "Global\VantrelRunning"
 !define SYNCHRONIZE 0x00100000
 !define ERROR_ACCESS_DENIED 5
+; The system's environment, which every user's console reads.
+!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+!define SMTO_ABORTIFHUNG 0x0002
+; Per window that answers slowly; a hung one is skipped at once.
+!define BROADCAST_TIMEOUT_MS 1000
+; Each user's own Documents folder, read when a shortcut starts the program:
+; the shortcuts are every user's, so no installing user's path will do.
+!define START_FOLDER "%USERPROFILE%\Documents"
 
 Name "Vantrel ${VERSION_TEXT}"
 OutFile "${OUT_FILE}"
@@ -24,6 +35,9 @@ InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
+!ifdef PLUGIN_DIR
+  !addplugindir /amd64-unicode "${PLUGIN_DIR}"
+!endif
 !ifdef SIGN_COMMAND
   !uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
   !finalize '"${SIGN_COMMAND}" "%1"' = 0
@@ -56,12 +70,25 @@ VIAddVersionKey /LANG=1033 LegalCopyright "MIT License"
 
 ; Windows keeps the file of a running program locked, so an install or an
 ; uninstall would stop half-way. The user closes Vantrel or cancels; in
-; silent mode the answer is Cancel and the exit status is 2.
+; silent mode the answer is Cancel and the exit status is 2. A check that
+; cannot run fails closed: a plug-in that Windows refuses to load (Smart App
+; Control refuses unsigned ones) sets the error flag, leaves $0 as it is and
+; its own argument on the stack, where the last error would have been.
 !macro DEFINE_WAIT_UNTIL_CLOSED un
 Function ${un}WaitUntilClosed
   retry:
+    StrCpy $0 "unchecked"
+    ClearErrors
     System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p .r0 ?e'
     Pop $1
+    ${If} ${Errors}
+    ${OrIf} $0 == "unchecked"
+    ${OrIf} $0 == "error"
+      MessageBox MB_RETRYCANCEL|MB_ICONSTOP \
+        "Could not check whether Vantrel is running. Close Vantrel and every vantrel-cli, then press Retry." \
+        /SD IDCANCEL IDRETRY retry
+      Abort "Could not check whether Vantrel is running: nothing was changed."
+    ${EndIf}
     ; A mutex of another user that we may not open is there all the same.
     ${If} $0 P= 0
     ${AndIf} $1 <> ${ERROR_ACCESS_DENIED}
@@ -77,16 +104,16 @@ FunctionEnd
 !insertmacro DEFINE_WAIT_UNTIL_CLOSED ""
 !insertmacro DEFINE_WAIT_UNTIL_CLOSED "un."
 
-; Reads the user's PATH as stored into $0 and sets $1 to "whole", "missing"
-; or "unreadable". NSIS strings hold NSIS_MAX_STRLEN characters: a longer
-; PATH, cut to that, would lose entries if it were written back, so it is
-; "unreadable", as is one that is not text. PATH_LIMIT leaves room for the
+; Reads the system's PATH as stored into $0 and sets $1 to "whole",
+; "missing" or "unreadable". NSIS strings hold NSIS_MAX_STRLEN characters: a
+; longer PATH, cut to that, would lose entries if it were written back, so it
+; is "unreadable", as is one that is not text. PATH_LIMIT leaves room for the
 ; ";" that the callers put on both sides.
 !define /math PATH_LIMIT ${NSIS_MAX_STRLEN} - 3
-!macro DEFINE_READ_USER_PATH un
-Function ${un}ReadUserPath
+!macro DEFINE_READ_SYSTEM_PATH un
+Function ${un}ReadSystemPath
   ClearErrors
-  ReadRegStr $0 HKCU "Environment" "Path"
+  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
   ${IfNot} ${Errors}
     StrLen $1 $0
     ${If} $1 > ${PATH_LIMIT}
@@ -100,7 +127,7 @@ Function ${un}ReadUserPath
   StrCpy $1 "missing"
   StrCpy $2 0
   ${Do}
-    EnumRegValue $3 HKCU "Environment" $2
+    EnumRegValue $3 HKLM "${ENVIRONMENT_KEY}" $2
     ${If} $3 == "Path"
       StrCpy $1 "unreadable"
     ${EndIf}
@@ -108,11 +135,24 @@ Function ${un}ReadUserPath
   ${LoopUntil} $3 == ""
 FunctionEnd
 !macroend
-!insertmacro DEFINE_READ_USER_PATH ""
-!insertmacro DEFINE_READ_USER_PATH "un."
+!insertmacro DEFINE_READ_SYSTEM_PATH ""
+!insertmacro DEFINE_READ_SYSTEM_PATH "un."
 
-Function AddToUserPath
-  Call ReadUserPath
+; Tells the running programs, Explorer among them, that the environment has
+; changed, so that a console started from it finds the new PATH. A hung
+; window is passed over at once, a slow one after BROADCAST_TIMEOUT_MS.
+!macro DEFINE_ANNOUNCE_ENVIRONMENT un
+Function ${un}AnnounceEnvironment
+  System::Call 'user32::SendMessageTimeoutW(p ${HWND_BROADCAST}, i ${WM_SETTINGCHANGE}, p 0, w "Environment", i ${SMTO_ABORTIFHUNG}, i ${BROADCAST_TIMEOUT_MS}, p 0)'
+FunctionEnd
+!macroend
+!insertmacro DEFINE_ANNOUNCE_ENVIRONMENT ""
+!insertmacro DEFINE_ANNOUNCE_ENVIRONMENT "un."
+
+; An entry that is there already stays as it was and is not the installer's
+; to remove; one it adds is recorded for the uninstaller as PathEntry.
+Function AddToSystemPath
+  Call ReadSystemPath
   ${If} $1 != "unreadable"
     ${WordReplace} ";$0;" ";$INSTDIR;" ";" "+" $2
     ${If} $2 != ";$0;"
@@ -125,33 +165,48 @@ Function AddToUserPath
     ${EndIf}
     StrLen $3 $2
     ${If} $3 <= ${PATH_LIMIT}
-      WriteRegExpandStr HKCU "Environment" "Path" $2
-      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+      WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $2
+      WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
+      Call AnnounceEnvironment
       Return
     ${EndIf}
   ${EndIf}
-  MessageBox MB_ICONEXCLAMATION "Your PATH is too long for the installer to change it safely: add $INSTDIR to it by hand." /SD IDOK
+  MessageBox MB_ICONEXCLAMATION "The system PATH is too long for the installer to change it safely: add $INSTDIR to it by hand." /SD IDOK
 FunctionEnd
 
-; Takes out the install folder wherever it stands, the rest as it was.
-Function un.RemoveFromUserPath
-  Call un.ReadUserPath
+; Takes out the entry the installer added, wherever it stands, the rest as it was.
+Function un.RemoveFromSystemPath
+  ClearErrors
+  ReadRegStr $4 HKLM "${UNINSTALL_KEY}" "PathEntry"
+  ${If} ${Errors}
+  ${OrIf} $4 == ""
+    Return
+  ${EndIf}
+  Call un.ReadSystemPath
   ${If} $1 != "whole"
     Return
   ${EndIf}
-  ${un.WordReplace} ";$0;" ";$INSTDIR;" ";" "+" $2
+  ${un.WordReplace} ";$0;" ";$4;" ";" "+" $2
   ${If} $2 == ";$0;"
     Return
   ${EndIf}
   StrCpy $2 $2 "" 1
   StrCpy $2 $2 -1
   ${If} $2 == ""
-    DeleteRegValue HKCU "Environment" "Path"
+    DeleteRegValue HKLM "${ENVIRONMENT_KEY}" "Path"
   ${Else}
-    WriteRegExpandStr HKCU "Environment" "Path" $2
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $2
   ${EndIf}
-  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+  Call un.AnnounceEnvironment
 FunctionEnd
+
+; A shortcut's working folder is $OUTDIR (CreateShortcut). StrCpy sets it
+; without SetOutPath, which would make a folder of the unexpanded name.
+!macro CREATE_PROGRAM_SHORTCUT LINK
+  StrCpy $OUTDIR "${START_FOLDER}"
+  CreateShortcut "${LINK}" "$INSTDIR\Vantrel.exe" "" "$INSTDIR\Vantrel.exe" 0
+  StrCpy $OUTDIR "$INSTDIR"
+!macroend
 
 Section "Vantrel" SectionProgram
   SectionIn RO
@@ -163,7 +218,7 @@ Section "Vantrel" SectionProgram
   File "${STAGE_DIR}/LICENSE.txt"
   File "${STAGE_DIR}/THIRD-PARTY-NOTICES.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
-  CreateShortcut "$SMPROGRAMS\Vantrel.lnk" "$INSTDIR\Vantrel.exe" "" "$INSTDIR\Vantrel.exe" 0
+  !insertmacro CREATE_PROGRAM_SHORTCUT "$SMPROGRAMS\Vantrel.lnk"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vantrel ${VERSION_TEXT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${FILE_VERSION}"
@@ -180,26 +235,38 @@ Section "Vantrel" SectionProgram
 SectionEnd
 
 Section /o "vantrel-cli on the PATH" SectionPath
-  Call AddToUserPath
+  Call AddToSystemPath
+SectionEnd
+
+; Send to is a folder of each user's own: this is the installing user's,
+; recorded for the uninstaller, which may run as another.
+Section /o "Vantrel in the Send to menu" SectionSendTo
+  !insertmacro CREATE_PROGRAM_SHORTCUT "$SENDTO\Vantrel.lnk"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$SENDTO\Vantrel.lnk"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} "Vantrel.exe, the console tool vantrel-cli.exe and a Start-menu entry."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} "Adds the install folder to your PATH, so that a new console finds vantrel-cli."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} "Adds the install folder to the system PATH, so that a new console of every user finds vantrel-cli."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionSendTo} "Adds Vantrel to Explorer's Send to menu: the logs selected there are cleaned as one batch."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; The shortcut goes to every user's Start menu, the uninstall entry to the
-; 64-bit view, as for a 64-bit program in Program Files. /ADDTOPATH on the
-; command line ticks the PATH component, also in silent mode.
+; 64-bit view, as for a 64-bit program in Program Files. /ADDTOPATH and
+; /SENDTO on the command line tick their components, also in silent mode.
+!macro TICK_IF_ASKED OPTION SECTION
+  ClearErrors
+  ${GetOptions} $0 "${OPTION}" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SECTION} ${SF_SELECTED}
+  ${EndIf}
+!macroend
 Function .onInit
   SetShellVarContext all
   SetRegView 64
   ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/ADDTOPATH" $1
-  ${IfNot} ${Errors}
-    SectionSetFlags ${SectionPath} ${SF_SELECTED}
-  ${EndIf}
+  !insertmacro TICK_IF_ASKED "/ADDTOPATH" ${SectionPath}
+  !insertmacro TICK_IF_ASKED "/SENDTO" ${SectionSendTo}
 FunctionEnd
 
 Function un.onInit
@@ -207,18 +274,25 @@ Function un.onInit
   SetRegView 64
 FunctionEnd
 
-; Removes only what the installer put there: a settings file left in the
-; folder, or the per-user one, stays.
+; Removes what the installer put there, and the program's own settings file
+; in the install folder; the per-user one in %APPDATA% stays.
 Section "Uninstall"
   Call un.WaitUntilClosed
   Delete "$SMPROGRAMS\Vantrel.lnk"
+  ClearErrors
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SendToShortcut"
+  ${IfNot} ${Errors}
+  ${AndIf} $0 != ""
+    Delete $0
+  ${EndIf}
   Delete "$INSTDIR\Vantrel.exe"
   Delete "$INSTDIR\vantrel-cli.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\Vantrel.ini"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
-  Call un.RemoveFromUserPath
+  Call un.RemoveFromSystemPath
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Packs the two built programs into the portable zip and the installer, with
 # a checksum file for both. The version comes from the build's Version.h.
-# With VANTREL_SIGN_PFX and VANTREL_SIGN_PASSWORD set (sign.sh), the
-# programs, the uninstaller and the installer are signed; without them the
-# release is unsigned and says so.
+# README.txt is made from README.md (readme-text.sh). With VANTREL_SIGN_PFX
+# and VANTREL_SIGN_PASSWORD set (sign.sh), the programs, the NSIS plug-ins
+# that the installer and the uninstaller unpack, the uninstaller and the
+# installer are signed; without them the release is unsigned and says so.
 #   packaging/package.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE OUT_DIR
 set -euo pipefail
 [ $# -eq 4 ] || { echo "usage: $0 VERSION_H VANTREL_EXE VANTREL_CLI_EXE OUT_DIR" >&2; exit 2; }
@@ -32,16 +33,23 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$2" "$stage/Vantrel.exe"
 cp "$3" "$stage/vantrel-cli.exe"
-for text in README.txt THIRD-PARTY-NOTICES.txt; do
-  sed "s/@VERSION_TEXT@/$version_text/g" "$here/$text" >"$stage/$text"
-done
+"$here/readme-text.sh" "$root/README.md" "$version_text" >"$stage/README.txt"
+sed "s/@VERSION_TEXT@/$version_text/g" "$here/THIRD-PARTY-NOTICES.txt" >"$stage/THIRD-PARTY-NOTICES.txt"
 cp "$root/LICENSE" "$stage/LICENSE.txt"
 
 nsis_signing=()
 if [ "$signing" -eq 1 ]; then
   "$here/sign.sh" "$stage/Vantrel.exe"
   "$here/sign.sh" "$stage/vantrel-cli.exe"
-  nsis_signing=(-DSIGN_COMMAND="$here/sign.sh")
+  # Copies of every plug-in of the installer's target, signed, in place of
+  # NSIS's own: Windows may refuse to load an unsigned one (Smart App Control).
+  nsis_plugins=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p')/Plugins/amd64-unicode
+  mkdir "$stage/plugins"
+  cp "$nsis_plugins"/*.dll "$stage/plugins/"
+  for plugin in "$stage"/plugins/*.dll; do
+    "$here/sign.sh" "$plugin"
+  done
+  nsis_signing=(-DSIGN_COMMAND="$here/sign.sh" -DPLUGIN_DIR="$stage/plugins")
 fi
 
 zip_name=Vantrel-$version_text-win64.zip

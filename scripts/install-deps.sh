@@ -11,6 +11,8 @@ if [ ${#packages[@]} -eq 0 ]; then
             osslsigncode openssl locales time libxml2-utils parallel rsync dosfstools)
   # The locale tests need a locale whose decimal separator is a comma.
   locales=(de_DE.UTF-8)
+  # The install test reads the data of the installers it makes.
+  packages+=(xz-utils)
 fi
 
 missing=()
