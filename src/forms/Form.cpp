@@ -14,9 +14,10 @@
 namespace {
 
 // The children are left out of the form's painting: no flicker while resized.
+// A form of fixed size has nothing to maximize, so no maximize button.
 DWORD FormStyle(TBorderStyle border) {
   if (border == TBorderStyle::Single)
-    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
 
