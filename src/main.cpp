@@ -73,7 +73,6 @@ TFormMain::TFormMain()
   ButtonExit.OnClick = [this] { ButtonExitClick(); };
   Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
   SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
-  SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& message) { WMQueryEndSession(message); });
   SetMessageHandler(WM_SETTINGCHANGE, [this](TMessage& message) { WMSettingChange(message); });
   SettingsWindow = this;
   FinishCreation();
@@ -192,20 +191,16 @@ void TFormMain::LabelReportClick() {
 }
 
 void TFormMain::FormCloseQuery(bool&) {
-  // During a batch the settings are saved now; the program ends when the
-  // batch has returned to the message loop.
+  // A close request (Exit, the close box, Alt+F4, the end of the session)
+  // saves the settings now and stops a running batch as Esc does, its file
+  // without output; the program ends as soon as the batch has returned.
   Application.ProcessMessages();
   SaveOptions();
+  if (IsBatchRunning()) AbortRequested = true;
 }
 
 void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
   if (message.wParam == VK_ESCAPE) AbortRequested = true;
-}
-
-void TFormMain::WMQueryEndSession(TMessage&) {
-  // The close query has saved the settings; a running batch stops as by Esc,
-  // its file without output, and the session may end.
-  if (IsBatchRunning()) AbortRequested = true;
 }
 
 void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSeparator(); }

@@ -60,7 +60,6 @@ private:
   void OpenDialog1Close();
   void ApplicationEvents1ShortCut(const MSG& message, bool& handled);
   void WMDropFiles(TMessage& message);
-  void WMQueryEndSession(TMessage& message);
   void WMSettingChange(TMessage& message);
 
   void ReadCommandLine();

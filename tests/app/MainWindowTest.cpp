@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
   EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
 }
 
-TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish) {
+TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndAbortsTheBatch) {
   FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
   bool ranDuringTheBatch = false;
   bool savedDuringTheBatch = false;
@@ -278,7 +278,9 @@ TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish
   EXPECT_TRUE(ranDuringTheBatch);
   EXPECT_TRUE(savedDuringTheBatch) << "saved while the batch still ran";
   EXPECT_TRUE(IsWindow(FormMain->Handle()));
-  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences) << "the batch went on to its end";
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea")) << "the file being read gets no output";
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea")) << "the batch stopped";
   EXPECT_TRUE(Application.Terminated());
 }
 
