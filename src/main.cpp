@@ -57,7 +57,9 @@ TFormMain::TFormMain()
       ButtonBrowse(*this, {.Left = 72, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Browse", .TabOrder = 1}),
       ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
       ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
-      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .Cursor = IDC_HAND}),
+      // Last in the Tab sequence, after Exit.
+      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4,
+                          .Cursor = IDC_HAND}),
       FUserInterface(StatusBar1) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
   OpenDialog1.OnShow = [this] { OpenDialog1Show(); };

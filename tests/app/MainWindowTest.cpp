@@ -53,6 +53,26 @@ protected:
   TTempFolder Folder;
 };
 
+// A key pressed and let go where the keyboard is.
+void PressKey(UINT key) {
+  const HWND focus = GetFocus();
+  PostKeyDown(focus, key);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16));
+  Application.ProcessMessages();
+}
+
+// The colours along a window's top edge, as it shows them now.
+std::vector<COLORREF> TopEdge(HWND window) {
+  UpdateWindow(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  const HDC dc = GetDC(window);
+  std::vector<COLORREF> colours;
+  for (int x = 0; x < client.right; ++x) colours.push_back(GetPixel(dc, x, 0));
+  ReleaseDC(window, dc);
+  return colours;
+}
+
 TEST_F(MainWindowTest, CaptionLayoutAndFixedSize) {
   // The test program carries no version resource.
   EXPECT_EQ(WindowText(FormMain->Handle()), L"Vantrel  Ver65535.65535");
@@ -130,6 +150,40 @@ TEST_F(MainWindowTest, AFailingFileShowsTheReportWindowCentredOverTheMainWindow)
   EXPECT_EQ(FormReport->Left(), 20);
   EXPECT_EQ(FormReport->Top(), 30);
   EXPECT_EQ(Report().front(), L"* Can not open: " + PathOf("missing.nmea")) << "the lines survive hiding";
+}
+
+// Tab reaches the Report link after Exit; the link shows the focus, and Enter
+// or Space clicks it, once for a held key.
+TEST_F(MainWindowTest, TabReachesTheReportLinkWhichShowsTheFocusAndClicksOnEnterOrSpace) {
+  const HWND link = FormMain->LabelReport.Handle();
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  SetFocus(FormMain->LabeledEditFn.Handle());
+  const std::vector<COLORREF> unfocused = TopEdge(link);
+  for (const HWND next : {FormMain->ButtonBrowse.Handle(), FormMain->ButtonExec.Handle(), FormMain->ButtonExit.Handle(),
+                          link, FormMain->LabeledEditFn.Handle()}) {
+    PressKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), next);
+  }
+  for (int i = 0; i < 4; ++i) PressKey(VK_TAB);
+  ASSERT_EQ(GetFocus(), link);
+  EXPECT_NE(TopEdge(link), unfocused) << "the link shows the focus";
+
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(FormReport->Visible());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "asked for, the report takes the keyboard";
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  ASSERT_EQ(GetFocus(), link) << "back to the link";
+  PressKey(VK_SPACE);
+  EXPECT_FALSE(FormReport->Visible());
+  // The keyboard's repeat of a held Space clicks no more.
+  PostMessageW(link, WM_KEYDOWN, VK_SPACE, 0x40000001 | (MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC) << 16));
+  Application.ProcessMessages();
+  EXPECT_FALSE(FormReport->Visible());
+
+  SetFocus(FormMain->LabeledEditFn.Handle());
+  EXPECT_EQ(TopEdge(link), unfocused) << "the focus frame goes with the focus";
 }
 
 TEST_F(MainWindowTest, EscInEitherWindowAbortsTheRunningBatch) {
