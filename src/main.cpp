@@ -60,7 +60,8 @@ TFormMain::TFormMain()
       // Last in the Tab sequence, after Exit.
       LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4,
                           .Cursor = IDC_HAND}),
-      FUserInterface(StatusBar1) {
+      FTaskbarButton(*this),
+      FUserInterface(StatusBar1, FTaskbarButton) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
   OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
   OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
@@ -189,7 +190,7 @@ void TFormMain::LabelReportClick() {
   if (FormReport->Visible())
     FormReport->Close();
   else
-    FormReport->ShowReport();
+    FormReport->ShowReport(TActivation::Activate);
 }
 
 void TFormMain::FormCloseQuery(bool&) {

@@ -11,6 +11,7 @@
 
 #include "Button.h"
 #include "Form.h"
+#include "FormTaskbarButton.h"
 #include "Label.h"
 #include "LabeledEdit.h"
 #include "Message.h"
@@ -74,6 +75,7 @@ private:
   std::unique_ptr<TWindowBinding> FNewOpenDialog1WndProc;
   std::uint8_t FOpenDialog1MoveFlag = 0;
 
+  TFormTaskbarButton FTaskbarButton;
   TWindowUserInterface FUserInterface;
 };
 

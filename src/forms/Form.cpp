@@ -105,7 +105,7 @@ TForm* TForm::FromHandle(HWND hwnd) {
 
 void TForm::Dispatch(TMessage& message) {
   HandleOwnMessage(message);
-  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end())
+  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end() && handler->second)
     handler->second(message);
 }
 
@@ -369,7 +369,13 @@ bool TForm::Visible() const {
   return IsWindowVisible(Handle());
 }
 
-void TForm::BringToFront() {
+void TForm::BringToFront(TActivation activation) {
+  if (activation == TActivation::KeepFocus) {
+    // Above the other windows of the program, whichever of them is active.
+    ShowWindow(Handle(), IsIconic(Handle()) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+    SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(Handle());
   BringWindowToTop(Handle());
