@@ -107,6 +107,22 @@ private:
   bool FInForeground;
 };
 
+// A click of the mouse in the middle of a window, as the mouse driver gives it.
+void ClickWithTheMouse(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  for (int turn = 0; turn < 20 && GetActiveWindow() != GetAncestor(window, GA_ROOT); ++turn) {
+    Sleep(10);
+    Application.ProcessMessages();
+  }
+}
+
 // Whether `upper` stands above `lower` in the order of the windows on the screen.
 bool IsAbove(HWND upper, HWND lower) {
   for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
@@ -211,11 +227,15 @@ TEST_F(MainWindowTest, AfterAFailedFileTheKeyboardStaysInTheBoxAndEnterConverts)
   TypeEnterWhereTheKeyboardIs();
   EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
 
-  // Asked for by the Report link, the report takes the keyboard.
+  // Clicked, the report takes the keyboard; so it does when the Report link asks for it.
+  ClickWithTheMouse(FormReport->Memo1.Handle());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "clicked";
+  FormMain->BringToFront();
+  Application.ProcessMessages();
   ClickLabel(FormMain->LabelReport);
   ClickLabel(FormMain->LabelReport);
   ASSERT_TRUE(FormReport->Visible());
-  EXPECT_EQ(GetActiveWindow(), FormReport->Handle());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "asked for by the link";
   FormMain->BringToFront();
   Application.ProcessMessages();
 }
