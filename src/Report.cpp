@@ -25,12 +25,12 @@ void TFormReport::AppendReportLine(const std::wstring& text) { Memo1.AppendLine(
 
 void TFormReport::ClearReportLog() { Memo1.Clear(); }
 
-void TFormReport::ShowReport() {
+void TFormReport::ShowReport(TActivation activation) {
   if (!FPlaced && Application.MainForm() != nullptr && Application.MainForm() != this) {
     CentreOver(*Application.MainForm());
     FPlaced = true;
   }
-  BringToFront();
+  BringToFront(activation);
 }
 
 void TFormReport::FormResize() {

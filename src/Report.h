@@ -19,9 +19,10 @@ public:
   // empty line after it.
   void AppendReportLine(const std::wstring& text);
   void ClearReportLog();
-  // Makes the window visible and brings it to the front. The first time it is
-  // centred over the main window; after that it stays where the user put it.
-  void ShowReport();
+  // Makes the window visible and brings it to the front, taking the keyboard
+  // or leaving it where it is. The first time it is centred over the main
+  // window; after that it stays where the user put it.
+  void ShowReport(TActivation activation);
 
 private:
   void FormResize();

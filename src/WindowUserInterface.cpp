@@ -1,14 +1,31 @@
 #include "WindowUserInterface.h"
 
-#include "Application.h"
-#include "Report.h"
+#include <algorithm>
 
-TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar) : FStatusBar(statusBar) {}
+#include "Application.h"
+#include "Percentage.h"
+#include "Report.h"
+#include "SentenceScanner.h"
+
+TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton)
+    : FStatusBar(statusBar), FTaskbarButton(taskbarButton) {}
 
 void TWindowUserInterface::SetStatusText(const NativeString& text) { FStatusText = text; }
 
 void TWindowUserInterface::ShowStatusText() {
   if (FStatusBar.Text() != FStatusText) FStatusBar.SetText(FStatusText);
+  ShowReadingPercent();
+}
+
+void TWindowUserInterface::ShowReadingPercent() {
+  // Between files the scanner still holds the last one's figures; an input of
+  // unknown size has no percent.
+  if (!InputFile.IsOpen() || InputSize == 0) return;
+  // The tenths of the status text's percentage, so the same whole percent.
+  const int percent = static_cast<int>(std::min<std::uint64_t>(PercentageKey(BytesRead, InputSize) / 10, 100));
+  if (percent == FShownPercent) return;
+  FShownPercent = percent;
+  FTaskbarButton.SetProgressValue(percent);
 }
 
 void TWindowUserInterface::AppendReportLine(const NativeString& text) { FormReport->AppendReportLine(text); }
@@ -17,7 +34,9 @@ void TWindowUserInterface::ClearReportLog() { FormReport->ClearReportLog(); }
 
 void TWindowUserInterface::ShowReportWindow() {
   ShowStatusText();
-  FormReport->ShowReport();
+  FTaskbarButton.SetProgressState(TTaskbarProgress::Error);
+  FormReport->ShowReport(TActivation::KeepFocus);
+  CallBackUnlessInForeground();
 }
 
 void TWindowUserInterface::YieldToUserInterface() {
@@ -35,10 +54,17 @@ void TWindowUserInterface::SetBusyCursor() {
   // A batch starts: its first yield dispatches at once, whatever came before.
   FLastYield = 0;
   FLastStatus = 0;
+  FShownPercent = -1;
   Application.SetBusyCursor();
 }
 
 void TWindowUserInterface::RestoreCursor() {
   ShowStatusText();
+  FTaskbarButton.SetProgressState(TTaskbarProgress::None);
+  CallBackUnlessInForeground();
   Application.RestoreCursor();
+}
+
+void TWindowUserInterface::CallBackUnlessInForeground() {
+  if (!FTaskbarButton.ProgramInForeground()) FTaskbarButton.Flash();
 }

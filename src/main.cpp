@@ -57,8 +57,11 @@ TFormMain::TFormMain()
       ButtonBrowse(*this, {.Left = 72, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Browse", .TabOrder = 1}),
       ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
       ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
-      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .Cursor = IDC_HAND}),
-      FUserInterface(StatusBar1) {
+      // Last in the Tab sequence, after Exit.
+      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4,
+                          .Cursor = IDC_HAND}),
+      FTaskbarButton(*this),
+      FUserInterface(StatusBar1, FTaskbarButton) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
   OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
   OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
@@ -73,7 +76,6 @@ TFormMain::TFormMain()
   ButtonExit.OnClick = [this] { ButtonExitClick(); };
   Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
   SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
-  SetMessageHandler(WM_QUERYENDSESSION, [this](TMessage& message) { WMQueryEndSession(message); });
   SetMessageHandler(WM_SETTINGCHANGE, [this](TMessage& message) { WMSettingChange(message); });
   SettingsWindow = this;
   FinishCreation();
@@ -188,24 +190,20 @@ void TFormMain::LabelReportClick() {
   if (FormReport->Visible())
     FormReport->Close();
   else
-    FormReport->ShowReport();
+    FormReport->ShowReport(TActivation::Activate);
 }
 
 void TFormMain::FormCloseQuery(bool&) {
-  // During a batch the settings are saved now; the program ends when the
-  // batch has returned to the message loop.
+  // A close request (Exit, the close box, Alt+F4, the end of the session)
+  // saves the settings now and stops a running batch as Esc does, its file
+  // without output; the program ends as soon as the batch has returned.
   Application.ProcessMessages();
   SaveOptions();
+  if (IsBatchRunning()) AbortRequested = true;
 }
 
 void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
   if (message.wParam == VK_ESCAPE) AbortRequested = true;
-}
-
-void TFormMain::WMQueryEndSession(TMessage&) {
-  // The close query has saved the settings; a running batch stops as by Esc,
-  // its file without output, and the session may end.
-  if (IsBatchRunning()) AbortRequested = true;
 }
 
 void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSeparator(); }

@@ -11,6 +11,7 @@
 
 #include "Button.h"
 #include "Form.h"
+#include "FormTaskbarButton.h"
 #include "Label.h"
 #include "LabeledEdit.h"
 #include "Message.h"
@@ -60,7 +61,6 @@ private:
   void OpenDialog1Close();
   void ApplicationEvents1ShortCut(const MSG& message, bool& handled);
   void WMDropFiles(TMessage& message);
-  void WMQueryEndSession(TMessage& message);
   void WMSettingChange(TMessage& message);
 
   void ReadCommandLine();
@@ -75,6 +75,7 @@ private:
   std::unique_ptr<TWindowBinding> FNewOpenDialog1WndProc;
   std::uint8_t FOpenDialog1MoveFlag = 0;
 
+  TFormTaskbarButton FTaskbarButton;
   TWindowUserInterface FUserInterface;
 };
 

@@ -14,9 +14,10 @@
 namespace {
 
 // The children are left out of the form's painting: no flicker while resized.
+// A form of fixed size has nothing to maximize, so no maximize button.
 DWORD FormStyle(TBorderStyle border) {
   if (border == TBorderStyle::Single)
-    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
 
@@ -104,7 +105,7 @@ TForm* TForm::FromHandle(HWND hwnd) {
 
 void TForm::Dispatch(TMessage& message) {
   HandleOwnMessage(message);
-  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end())
+  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end() && handler->second)
     handler->second(message);
 }
 
@@ -368,7 +369,13 @@ bool TForm::Visible() const {
   return IsWindowVisible(Handle());
 }
 
-void TForm::BringToFront() {
+void TForm::BringToFront(TActivation activation) {
+  if (activation == TActivation::KeepFocus) {
+    // Above the other windows of the program, whichever of them is active.
+    ShowWindow(Handle(), IsIconic(Handle()) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+    SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(Handle());
   BringWindowToTop(Handle());

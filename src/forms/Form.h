@@ -29,6 +29,11 @@ struct TFormArgs {
   BYTE Charset = DEFAULT_CHARSET;  // of the Tahoma 11 px font all controls use
 };
 
+enum class TActivation {
+  Activate,   // the form takes the keyboard
+  KeepFocus,  // the keyboard stays in the window the user works in
+};
+
 // Outer sizes in pixels; 0 sets no limit.
 struct TSizeConstraints {
   int MinWidth = 0;
@@ -60,7 +65,7 @@ public:
   std::function<void()> OnResize;
   // Adds a handler of one window message: it runs after the form's own
   // handling (for a message the form leaves alone, the system's), whose
-  // result it may change.
+  // result it may change. An empty handler removes it.
   void SetMessageHandler(UINT msg, std::function<void(TMessage& message)> handler);
 
   // Raises OnCreate, then OnResize for the first layout; the derived form
@@ -94,7 +99,7 @@ public:
   void Close();
   bool Visible() const;
   // Shows the form and brings it to the front, also when already visible.
-  void BringToFront();
+  void BringToFront(TActivation activation = TActivation::Activate);
 
   // Centres the form in the work area of its monitor.
   void CentreInWorkArea();

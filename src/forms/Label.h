@@ -1,5 +1,7 @@
 #pragma once
-// A line of static text; it reports clicks, so it can serve as a link.
+// A line of static text; it reports clicks, so it can serve as a link. Given
+// a place in the Tab sequence it is a link for the keyboard too: Tab reaches
+// it, it shows the focus, and Enter or Space clicks it.
 
 #include <functional>
 
@@ -12,5 +14,7 @@ public:
   std::function<void()> OnClick;
 
 private:
+  bool HandleMessage(TMessage& message) override;
   void Notified(WORD code) override;
+  void Click() const;
 };

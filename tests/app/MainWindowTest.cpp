@@ -1,8 +1,10 @@
 // The main window and the report window driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "ConvertFile.h"
@@ -10,7 +12,9 @@
 #include "Percentage.h"
 #include "Report.h"
 #include "SentenceScanner.h"
+#include "TaskbarButton.h"
 #include "UserLocale.h"
+#include "WindowUserInterface.h"
 #include "main.h"
 
 namespace {
@@ -52,6 +56,79 @@ protected:
 
   TTempFolder Folder;
 };
+
+// Enter as the keyboard types it: to the window that has the keyboard focus.
+void TypeEnterWhereTheKeyboardIs() {
+  PostKeyDown(GetFocus(), VK_RETURN);
+  Application.ProcessMessages();
+}
+
+// A key pressed and let go where the keyboard is.
+void PressKey(UINT key) {
+  const HWND focus = GetFocus();
+  PostKeyDown(focus, key);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16));
+  Application.ProcessMessages();
+}
+
+// The colours along a window's top edge, as it shows them now.
+std::vector<COLORREF> TopEdge(HWND window) {
+  UpdateWindow(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  const HDC dc = GetDC(window);
+  std::vector<COLORREF> colours;
+  for (int x = 0; x < client.right; ++x) colours.push_back(GetPixel(dc, x, 0));
+  ReleaseDC(window, dc);
+  return colours;
+}
+
+// Keeps every call of the task-bar button in order, with the status text that
+// the batch had set at each value, and answers the foreground as told.
+class TRecordedTaskbarButton final : public TTaskbarButton {
+public:
+  explicit TRecordedTaskbarButton(bool inForeground) : FInForeground(inForeground) {}
+
+  void SetProgressState(TTaskbarProgress state) override {
+    Calls.push_back(state == TTaskbarProgress::None ? "none" : state == TTaskbarProgress::Error ? "error" : "normal");
+  }
+  void SetProgressValue(int percent) override {
+    Calls.push_back("value");
+    Values.push_back({percent, Ui ? Ui->StatusText() : std::wstring()});
+  }
+  void Flash() override { Calls.push_back("flash"); }
+  bool ProgramInForeground() const override { return FInForeground; }
+
+  std::vector<std::string> Calls;
+  std::vector<std::pair<int, std::wstring>> Values;
+  const TUserInterface* Ui = nullptr;
+
+private:
+  bool FInForeground;
+};
+
+// A click of the mouse in the middle of a window, as the mouse driver gives it.
+void ClickWithTheMouse(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  INPUT inputs[2]{};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  for (int turn = 0; turn < 20 && GetActiveWindow() != GetAncestor(window, GA_ROOT); ++turn) {
+    Sleep(10);
+    Application.ProcessMessages();
+  }
+}
+
+// Whether `upper` stands above `lower` in the order of the windows on the screen.
+bool IsAbove(HWND upper, HWND lower) {
+  for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+    if (below == lower) return true;
+  return false;
+}
 
 TEST_F(MainWindowTest, CaptionLayoutAndFixedSize) {
   // The test program carries no version resource.
@@ -130,6 +207,158 @@ TEST_F(MainWindowTest, AFailingFileShowsTheReportWindowCentredOverTheMainWindow)
   EXPECT_EQ(FormReport->Left(), 20);
   EXPECT_EQ(FormReport->Top(), 30);
   EXPECT_EQ(Report().front(), L"* Can not open: " + PathOf("missing.nmea")) << "the lines survive hiding";
+}
+
+// After a failed file the report comes up above the main window while the
+// keyboard stays in the box, so what the user types next goes on there.
+TEST_F(MainWindowTest, AfterAFailedFileTheKeyboardStaysInTheBoxAndEnterConverts) {
+  const HWND edit = FormMain->LabeledEditFn.Handle();
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  SetFocus(edit);
+  FormMain->LabeledEditFn.SetText(PathOf("missing.nmea"));
+  TypeEnterWhereTheKeyboardIs();
+  ASSERT_TRUE(FormReport->Visible());
+  EXPECT_TRUE(IsAbove(FormReport->Handle(), FormMain->Handle()));
+  EXPECT_EQ(GetActiveWindow(), FormMain->Handle());
+  EXPECT_EQ(GetFocus(), edit);
+
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea"));
+  TypeEnterWhereTheKeyboardIs();
+  EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
+
+  // Clicked, the report takes the keyboard; so it does when the Report link asks for it.
+  ClickWithTheMouse(FormReport->Memo1.Handle());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "clicked";
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  ClickLabel(FormMain->LabelReport);
+  ClickLabel(FormMain->LabelReport);
+  ASSERT_TRUE(FormReport->Visible());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "asked for by the link";
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+}
+
+// Windows refuses the foreground to a program the user has left; the seam
+// answers as Windows then does. The report still comes up above the main
+// window, and the button calls the user back after the failure and the end.
+TEST_F(MainWindowTest, OutOfTheForegroundAFailedFileShowsTheReportWithoutTheKeyboardAndFlashesTheButton) {
+  struct TCase {
+    const char* Legend;
+    bool InForeground;
+    std::vector<std::string> Calls;
+  };
+  const TCase cases[] = {
+      {"in the foreground", true, {"error", "none"}},
+      {"in another program", false, {"error", "flash", "none", "flash"}},
+  };
+  const HWND edit = FormMain->LabeledEditFn.Handle();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Legend);
+    FormReport->Hide();
+    FormMain->BringToFront();
+    Application.ProcessMessages();
+    SetFocus(edit);
+    TRecordedTaskbarButton button(c.InForeground);
+    TWindowUserInterface ui(FormMain->StatusBar1, button);
+    ConvertFiles(ui, PathOf("missing.nmea"));
+    EXPECT_EQ(button.Calls, c.Calls);
+    EXPECT_TRUE(FormReport->Visible());
+    EXPECT_TRUE(IsAbove(FormReport->Handle(), FormMain->Handle()));
+    EXPECT_EQ(GetFocus(), edit);
+  }
+}
+
+// The whole percent of the status text, red from the failed file on, and no
+// progress once the batch has ended; a call only when the percent changes.
+TEST_F(MainWindowTest, TheTaskbarButtonFollowsTheReadingTurnsRedAtAFailureAndEndsWithTheBatch) {
+  // Two files, sparse: no disk space taken, and neither read before.
+  for (const char* name : {"long-a.nmea", "long-b.nmea"}) {
+    WriteBytes(Folder / name, Sentences);
+    fs::resize_file(Folder / name, std::uintmax_t{256} << 20);
+  }
+  TRecordedTaskbarButton button(true);
+  TWindowUserInterface ui(FormMain->StatusBar1, button);
+  button.Ui = &ui;
+  ConvertFiles(ui, PathOf("long-a.nmea") + L";" + PathOf("missing.nmea") + L";" + PathOf("long-b.nmea"));
+  EXPECT_EQ(ui.StatusText(), L" Made: 2 files");
+  EXPECT_EQ(ReadBytes(Folder / "long-b_T.nmea"), Sentences);
+
+  const auto error = std::find(button.Calls.begin(), button.Calls.end(), "error");
+  ASSERT_NE(error, button.Calls.end());
+  ASSERT_EQ(button.Calls.back(), "none");
+  EXPECT_EQ(std::count(button.Calls.begin(), button.Calls.end(), "value"),
+            static_cast<std::ptrdiff_t>(button.Calls.size()) - 2)
+      << "one red state, one end, values between";
+  const auto before = static_cast<std::size_t>(std::count(button.Calls.begin(), error, "value"));
+  EXPECT_GE(before, 2u) << "the first file's reading moved the button";
+  EXPECT_GE(button.Values.size() - before, 2u) << "the reading after the failure moved it too";
+  for (std::size_t i = 0; i < button.Values.size(); ++i) {
+    const auto& [percent, status] = button.Values[i];
+    const std::size_t reading = status.find(L"  Reading (");
+    ASSERT_NE(reading, std::wstring::npos) << status;
+    EXPECT_EQ(percent, std::stoi(status.substr(reading + 11))) << status;
+    if (i > 0 && i != before) {
+      EXPECT_GT(percent, button.Values[i - 1].first) << "within a file, only changes";
+    }
+  }
+}
+
+// Handed over where the status bar is: the whole percent of the status text,
+// rounded as the text is, and only when it has changed.
+TEST_F(MainWindowTest, TheTaskbarButtonGetsTheStatusTextsWholePercentOnlyWhenItChanges) {
+  WriteBytes(Folder / "input.nmea", std::string(10000, 'x'));
+  ASSERT_TRUE(OpenInputFile(PathOf("input.nmea")));
+  TRecordedTaskbarButton button(true);
+  TWindowUserInterface ui(FormMain->StatusBar1, button);
+  ui.SetBusyCursor();
+  ASSERT_EQ(FormatPercentage(9996, 10000, L'.'), L"100.0");
+  for (const std::uint64_t read : {0, 4, 9996, 10000}) {
+    BytesRead = read;
+    ui.YieldToUserInterface();
+    Sleep(TWindowUserInterface::StatusInterval + 20);  // the status bar's next turn
+  }
+  CloseFile(InputFile);
+  ui.RestoreCursor();
+  EXPECT_EQ(button.Calls, (std::vector<std::string>{"value", "value", "none"}));
+  ASSERT_EQ(button.Values.size(), 2u);
+  EXPECT_EQ(button.Values[0].first, 0);
+  EXPECT_EQ(button.Values[1].first, 100);
+}
+
+// Tab reaches the Report link after Exit; the link shows the focus, and Enter
+// or Space clicks it, once for a held key.
+TEST_F(MainWindowTest, TabReachesTheReportLinkWhichShowsTheFocusAndClicksOnEnterOrSpace) {
+  const HWND link = FormMain->LabelReport.Handle();
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  SetFocus(FormMain->LabeledEditFn.Handle());
+  const std::vector<COLORREF> unfocused = TopEdge(link);
+  for (const HWND next : {FormMain->ButtonBrowse.Handle(), FormMain->ButtonExec.Handle(), FormMain->ButtonExit.Handle(),
+                          link, FormMain->LabeledEditFn.Handle()}) {
+    PressKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), next);
+  }
+  for (int i = 0; i < 4; ++i) PressKey(VK_TAB);
+  ASSERT_EQ(GetFocus(), link);
+  EXPECT_NE(TopEdge(link), unfocused) << "the link shows the focus";
+
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(FormReport->Visible());
+  EXPECT_EQ(GetActiveWindow(), FormReport->Handle()) << "asked for, the report takes the keyboard";
+  FormMain->BringToFront();
+  Application.ProcessMessages();
+  ASSERT_EQ(GetFocus(), link) << "back to the link";
+  PressKey(VK_SPACE);
+  EXPECT_FALSE(FormReport->Visible());
+  // The keyboard's repeat of a held Space clicks no more.
+  PostMessageW(link, WM_KEYDOWN, VK_SPACE, 0x40000001 | (MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC) << 16));
+  Application.ProcessMessages();
+  EXPECT_FALSE(FormReport->Visible());
+
+  SetFocus(FormMain->LabeledEditFn.Handle());
+  EXPECT_EQ(TopEdge(link), unfocused) << "the focus frame goes with the focus";
 }
 
 TEST_F(MainWindowTest, EscInEitherWindowAbortsTheRunningBatch) {
@@ -265,7 +494,7 @@ TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
   EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
 }
 
-TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish) {
+TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndAbortsTheBatch) {
   FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
   bool ranDuringTheBatch = false;
   bool savedDuringTheBatch = false;
@@ -278,7 +507,9 @@ TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndLetsTheBatchFinish
   EXPECT_TRUE(ranDuringTheBatch);
   EXPECT_TRUE(savedDuringTheBatch) << "saved while the batch still ran";
   EXPECT_TRUE(IsWindow(FormMain->Handle()));
-  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences) << "the batch went on to its end";
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea")) << "the file being read gets no output";
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea")) << "the batch stopped";
   EXPECT_TRUE(Application.Terminated());
 }
 

@@ -19,12 +19,12 @@ protected:
 TEST_F(ReportWindowTest, TheCloseButtonHidesItAndTheLinesStay) {
   Report.ClearReportLog();
   Report.AppendReportLine(L"* Can not open: a.nmea");
-  Report.ShowReport();
+  Report.ShowReport(TActivation::Activate);
   ASSERT_TRUE(Report.Visible());
   SendMessageW(Report.Button1.Handle(), BM_CLICK, 0, 0);
   EXPECT_FALSE(Report.Visible());
   EXPECT_TRUE(IsWindow(Report.Handle())) << "hidden, never destroyed";
-  Report.ShowReport();
+  Report.ShowReport(TActivation::Activate);
   EXPECT_EQ(Report.Memo1.Lines(), std::vector<std::wstring>{L"* Can not open: a.nmea"});
   // Its close box does the same.
   PostMessageW(Report.Handle(), WM_CLOSE, 0, 0);
@@ -33,7 +33,7 @@ TEST_F(ReportWindowTest, TheCloseButtonHidesItAndTheLinesStay) {
 }
 
 TEST_F(ReportWindowTest, ItStopsAt250By120AndTheLayoutKeepsItsMargins) {
-  Report.ShowReport();
+  Report.ShowReport(TActivation::Activate);
   struct TSize {
     int Width;
     int Height;
@@ -76,7 +76,7 @@ TEST_F(ReportWindowTest, FirstShownNearAnEdgeItStaysInsideTheWorkAreaOnAllFourSi
     FormMain->SetLeft(place.Left);
     FormMain->SetTop(place.Top);
     TFormReport report;  // never shown before
-    report.ShowReport();
+    report.ShowReport(TActivation::Activate);
     EXPECT_GE(report.Left(), work.left);
     EXPECT_GE(report.Top(), work.top);
     EXPECT_LE(report.Left() + report.Width(), work.right) << "its Close button stays reachable";

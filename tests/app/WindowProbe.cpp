@@ -1,15 +1,19 @@
 // window-probe: waits for Vantrel's main window in another process, waits
 // until its batch is done (a final status text, unchanged for a moment),
 // prints what it shows, and optionally closes it, as its close box would.
-//   window-probe [--close | --exit | --query-end-session] [--report-below]
+//   window-probe [--close | --exit | --alt-f4 | --query-end-session] [--report-below]
 //                [--dismiss-error] [--any-status] [--minimize] [--activate-again]
-//                [--timeout SECONDS]
+//                [--while-reading NAME] [--timeout SECONDS]
 // --report-below moves a visible report window under the main window, as a
 // user would drag it, so that a screenshot shows both. --dismiss-error first
 // waits for the program's error box, prints its text as error= and whether
 // the main window takes drops yet as accepts-drops-before=, and presses OK.
 // --any-status takes any settled status text as final (no batch, or one
-// whose last file failed while being read or written).
+// whose last file failed while being read or written). --while-reading NAME
+// does not wait for the batch's end: it acts as soon as the status shows the
+// file NAME being read, and after a close request waits for the program to
+// end, printing ended=yes|no and ended-ms= (a program that has not ended
+// within 30 s is ended).
 // Prints caption=, status=, edit= (the file-name box), limit= (its text
 // limit), accepts-drops=yes|no, main=L,T,R,B and, when visible, report=L,T,R,B
 // and report-log= (its lines joined by " | ").
@@ -19,6 +23,7 @@
 //   and prints reactivated=yes|no, status-after= and main-after=L,T,R,B;
 // --minimize minimizes the main window;
 // --close closes it as its close box does, --exit clicks its Exit button,
+// --alt-f4 presses Alt+F4 in it,
 // --query-end-session ends the Windows session as a log-off does: it prints
 //   the answer to WM_QUERYENDSESSION as endsession=, sends WM_ENDSESSION and
 //   then ends the process, as Windows does.
@@ -116,6 +121,8 @@ int wmain(int argc, wchar_t** argv) {
   bool anyStatus = false;
   bool minimize = false;
   bool activateAgain = false;
+  bool altF4 = false;
+  std::wstring whileReading;
   double timeout = 60;
   const struct {
     const wchar_t* Name;
@@ -129,10 +136,15 @@ int wmain(int argc, wchar_t** argv) {
       {L"--any-status", anyStatus},
       {L"--minimize", minimize},
       {L"--activate-again", activateAgain},
+      {L"--alt-f4", altF4},
   };
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc) {
       timeout = std::wcstod(argv[++i], nullptr);
+      continue;
+    }
+    if (std::wcscmp(argv[i], L"--while-reading") == 0 && i + 1 < argc) {
+      whileReading = L" " + std::wstring(argv[++i]) + L"  Reading (";
       continue;
     }
     const auto known = std::find_if(std::begin(switches), std::end(switches),
@@ -178,10 +190,14 @@ int wmain(int argc, wchar_t** argv) {
         statusText = text;
         changed = GetTickCount64();
       }
-      // A failing file's text is final only when no other file follows.
-      const bool final = anyStatus || statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
-                         statusText.rfind(L"  Can not", 0) == 0;
-      if (final && GetTickCount64() - changed >= 500) break;
+      if (!whileReading.empty()) {
+        if (statusText.rfind(whileReading, 0) == 0) break;
+      } else {
+        // A failing file's text is final only when no other file follows.
+        const bool final = anyStatus || statusText.rfind(L" Made:", 0) == 0 || statusText.rfind(L"*", 0) == 0 ||
+                           statusText.rfind(L"  Can not", 0) == 0;
+        if (final && GetTickCount64() - changed >= 500) break;
+      }
     }
     Sleep(20);
   }
@@ -224,17 +240,27 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("minimized=%s\n", IsIconic(found.Main) ? "yes" : "no");
   }
   std::fflush(stdout);
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.Process);
+  const ULONGLONG closedAt = GetTickCount64();
   if (close) PostMessageW(found.Main, WM_CLOSE, 0, 0);
   if (exit) PostMessageW(FindWindowExW(found.Main, nullptr, L"Button", L"Exit"), BM_CLICK, 0, 0);
+  if (altF4) {
+    const UINT scanCode = MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC);
+    PostMessageW(found.Main, WM_SYSKEYDOWN, VK_F4, 1 | (scanCode << 16) | (KF_ALTDOWN << 16));
+  }
+  if (!whileReading.empty() && (close || exit || altF4)) {
+    const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+    std::printf("ended=%s\nended-ms=%llu\n", ended ? "yes" : "no", GetTickCount64() - closedAt);
+    if (!ended) TerminateProcess(process, 1);
+  }
   if (queryEndSession) {
     const LRESULT answer = SendMessageW(found.Main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     std::printf("endsession=%lld\n", static_cast<long long>(answer));
     std::fflush(stdout);
     SendMessageW(found.Main, WM_ENDSESSION, answer, ENDSESSION_LOGOFF);
-    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.Process);
     TerminateProcess(process, 0);
     WaitForSingleObject(process, 5000);
-    CloseHandle(process);
   }
+  if (process != nullptr) CloseHandle(process);
   return inTime ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 # it converts both, shows its version in the caption, and on a close request
 # writes its settings file beside itself. Then the other ways people start and
 # end it: no arguments and the end of the session, a settings file named on
-# the command line, one that cannot be settled, and a second activation.
+# the command line, one that cannot be settled, a second activation, and a
+# close request during a long file.
 #   vantrel_exe_test.sh VANTREL_EXE WINDOW_PROBE_EXE DATA_DIR
 set -uo pipefail
 exe=$1
@@ -112,6 +113,30 @@ drive --dismiss-error --close -- env -C failing wine cmd /c "set APPDATA=$appdat
 grep -qxF "error=Cannot create : $appdata\Vantrel\." <<<"$shown" || fail "unsettled settings file: error box text"
 grep -qx "accepts-drops-before=no" <<<"$shown" || fail "drops accepted before the command line was read"
 cmp -s failing/one_S.log "$data/ac12_binary.expected" || fail "the settled settings file was not loaded"
+
+# A close request during a long file, in each of its three ways: the batch
+# stops as Esc stops it, the file being read gets no output and its earlier
+# output stays byte for byte, the earlier file's output is whole, no later
+# file is converted, the settings are saved, and the program ends at once. A
+# sparse terabyte of zeros after a log is a file no test could read to its end.
+mkdir closing
+cp "$exe" closing/Vantrel.exe
+cp "$data/ac12_binary.log" closing/first.log
+cp "$data/ac12_binary.log" closing/long.log
+truncate -s 1T closing/long.log
+cp "$data/ac12_binary.log" closing/last.log
+printf 'an earlier output\r\n' >closing/long_T.log
+cp closing/long_T.log earlier-output
+for way in --close --exit --alt-f4; do
+  rm -f closing/first_T.log closing/Vantrel.ini
+  drive --while-reading long.log "$way" -- env -C closing wine Vantrel.exe first.log long.log last.log ||
+    fail "$way during a long file: exit status $?"
+  grep -qx "ended=yes" <<<"$shown" || fail "$way during a long file: the program did not end"
+  cmp -s closing/first_T.log "$data/ac12_binary.expected" || fail "$way: the output of the file before"
+  cmp -s closing/long_T.log earlier-output || fail "$way: the earlier output of the file being read changed"
+  [ ! -e closing/last_T.log ] || fail "$way: the batch went on to the next file"
+  [ -n "$(ini_value closing/Vantrel.ini MainLeft)" ] || fail "$way: the settings were not saved"
+done
 
 # The manifest Windows reads from the program: well-formed XML (Windows
 # refuses to start a program whose manifest is not), not DPI-aware, with GDI

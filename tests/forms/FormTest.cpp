@@ -49,7 +49,9 @@ TEST(Form, IsCreatedWithItsClientSizeBorderAndFontOwnedByTheMainForm) {
     EXPECT_FALSE(form.Visible());
     const auto style = GetWindowLongPtrW(form.Handle(), GWL_STYLE);
     EXPECT_EQ((style & WS_THICKFRAME) != 0, c.Sizeable);
-    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+    EXPECT_EQ((style & WS_MAXIMIZEBOX) != 0, c.Sizeable) << "a fixed size has nothing to maximize";
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_TRUE(style & WS_CLIPCHILDREN) << "no flicker of the controls while resized";
     EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), Application.MainForm()->Handle());
     EXPECT_EQ(GetWindow(Application.MainForm()->Handle(), GW_OWNER), nullptr);
