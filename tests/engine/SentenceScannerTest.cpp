@@ -294,15 +294,17 @@ TEST_P(SentenceScannerOnPath, TakesEveryDollarAndStarAtEveryPlaceAsThePlainRules
 }
 
 // A line end at every place: the sentence before it is whole, and the rest
-// of the line behind it is no sentence.
+// of the line behind it is no sentence. A binary byte in the sentence has the
+// line end found through the masks of line ends.
 TEST_P(SentenceScannerOnPath, EndsALineAtEveryPlace) {
   std::string input;
   std::vector<std::string> expected;
   for (const char* lineEnd : {"\r", "\n", "\r\n"}) {
     for (std::size_t place = 10; place <= LongSentence.size(); ++place) {
       const std::string sentence = WithChecksum(LongSentence.substr(0, place - 3));
-      input += sentence + lineEnd + LongSentence.substr(place) + "\r\n";
-      expected.push_back(sentence);
+      const std::string rest = lineEnd + LongSentence.substr(place) + "\r\n";
+      input += sentence + rest + "$\x01" + sentence.substr(1) + rest;
+      expected.insert(expected.end(), 2, sentence);
     }
   }
   ExpectSentences(input, expected);
