@@ -242,16 +242,16 @@ void ExpectSentences(const std::string& input, const std::vector<std::string>& e
   EXPECT_EQ(ScanThrough(folder / "in.nmea"), expected) << "scanned through";
 }
 
-// 142 characters, so more than two whole words of 64 bytes wherever it lies;
-// each "GPGGA," that a "$" may come before starts a tail of sentence shape.
+// 142 characters, so a whole word of 64 bytes and more wherever it lies; each
+// "GPGGA," that a "$" may come before starts a tail of sentence shape.
 const std::string LongSentence = [] {
   std::string body = "$";
   for (int i = 0; i < 23; ++i) body += "GPGGA,";
   return WithChecksum(body);
 }();
 
-// The lines below are 143 to 146 bytes long with their line ends, so the
-// lines begin at every place of a word and a byte put at each place of the
+// Each line below is some 145 bytes long with its line end, so the lines
+// begin at every place of a word, and a byte put at each place of the
 // sentence meets every byte of each vector width.
 
 TEST_P(SentenceScannerOnPath, DropsEveryByteThatIsNotPrintableAtEveryPlace) {
@@ -387,7 +387,7 @@ TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences)
       const std::size_t printableBefore = printable.size();
       ASSERT_EQ(ReadSentencesInBlock(InputFile, candidate, none), TScanStep::BlockUsedUp);
       for (const char byte : std::string_view(line).substr(block * ReadBufferSize, ReadBufferSize))
-        if (byte >= 32 && byte <= 126) printable += byte;
+        if (static_cast<unsigned char>(byte) >= 32 && static_cast<unsigned char>(byte) <= 126) printable += byte;
       ASSERT_LE(candidate.size(), 2 * MaxSentenceLength) << "block " << block;
       const std::size_t firstTail = printable.find('$', printable.size() - std::min(printable.size(), MaxSentenceLength));
       if (firstTail != std::string::npos) {
