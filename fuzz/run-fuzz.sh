@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS each (default 20) from a seed corpus of
-# the test logs, and prints the executions and coverage each reached. The
-# scanner's target runs once per scan path.
+# the test logs and of the bytes the scan treats apart, and prints the
+# executions and coverage each reached. The scanner's target runs once per
+# scan path.
 #   fuzz/run-fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=$1
@@ -29,12 +30,49 @@ seed() {
   esac
 }
 
+# Every byte the scan treats apart, each one that is not printable, "$" and
+# "*", at every place of a sentence longer than the widest vector, so that the
+# fuzzer starts with each path's compare, its tail and its packing meeting
+# each of them. The scanner gets a file per byte and half of the places
+# (within -max_len), the check a file per byte and place.
+special_seeds() {
+  local target=$1 corpus=$work/special/$1 sentence code byte place half
+  mkdir -p "$corpus"
+  case $target in
+    ScannerFuzz)
+      sentence='$GPGSV,3,1,11,10,63,137,17,07,61,098,15,05,59,290,20,08,54,157,30,11,42,203,25,13,33,311,19,15,28,045,22,17,21,112,18,19,15,256,16*42' ;;
+    CheckSentenceFuzz) sentence='$GPGSV,3,1,11,10,63,137*66' ;;
+  esac
+  half=$(((${#sentence} + 1) / 2))
+  for code in $(seq 0 255); do
+    [ "$code" -ge 32 ] && [ "$code" -le 126 ] && [ "$code" -ne 36 ] && [ "$code" -ne 42 ] && continue
+    byte=$(printf '\\%03o' "$code")  # an escape in printf's format
+    if [ "$target" = ScannerFuzz ]; then
+      lines "$sentence" "$byte" 0 "$half" >"$corpus/byte-$code-a"
+      lines "$sentence" "$byte" "$half" $((${#sentence} + 1)) >"$corpus/byte-$code-b"
+    else
+      for ((place = 0; place <= ${#sentence}; place++)); do
+        printf "%s$byte%s" "${sentence:0:place}" "${sentence:place}" >"$corpus/byte-$code-$place"
+      done
+    fi
+  done
+}
+
+# The scanner's input: its first byte, which seeds the blocks, then a line for
+# each place in [FROM, TO) with BYTE put there.
+lines() { # SENTENCE BYTE FROM TO
+  local place
+  printf "$2"
+  for ((place = $3; place < $4; place++)); do printf "%s$2%s\r\n" "${1:0:place}" "${1:place}"; done
+}
+
 # One run of a target; the scanner's runs take the path in VANTREL_SCAN.
 run() {
-  local target=$1 label=$2 status=0
+  local target=$1 label=$2 status=0 corpora=("$work/$1")
+  [ -d "$work/special/$target" ] && corpora+=("$work/special/$target")
   echo "== $label: ${seconds}s"
   "$build/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
-    "$work/$target" 2>"$work/$label.log" || status=$?
+    "${corpora[@]}" 2>"$work/$label.log" || status=$?
   if [ "$status" -eq 77 ]; then
     echo "skipped: $(tail -n 1 "$work/$label.log")"
     return
@@ -45,6 +83,7 @@ run() {
 
 for target in CheckSentenceFuzz ScannerFuzz OutputPathFuzz; do
   [ -d "$work/$target" ] || seed "$target"
+  [ "$target" = OutputPathFuzz ] || [ -d "$work/special/$target" ] || special_seeds "$target"
   if [ "$target" = ScannerFuzz ]; then
     # Every scan path; a path the processor lacks is reported as skipped.
     for path in sse2 avx2 avx512; do VANTREL_SCAN=$path run "$target" "$target-$path"; done

@@ -49,9 +49,12 @@ done
 # expect LEGEND STATUS STDOUT STDERR -- ARGUMENTS...
 #   STDOUT and STDERR are extended regular expressions that some line of the
 #   stream must match; an empty one asks for an empty stream; "*" for anything.
+#   Every argument that begins with "-" counts as exercised.
+declare -A exercised=()
 expect() {
-  local legend=$1 want_status=$2 want_out=$3 want_err=$4
+  local legend=$1 want_status=$2 want_out=$3 want_err=$4 argument
   shift 5
+  for argument in "$@"; do [[ $argument == -* ]] && exercised[$argument]=1; done
   cli "$@" >out.txt 2>err.txt
   local got=$?
   [ "$got" -eq "$want_status" ] || fail "$legend: exit status $got, expected $want_status"
@@ -99,6 +102,12 @@ expect "--help" 0 '^Usage: vantrel-cli' '' -- --help
 for option in --postfix "-o, --output-dir" --version "-h, --help"; do
   grep -q -- "^  $option " out.txt || fail "--help does not list $option"
 done
+# The options as the usage lists them: "  -o, --output-dir DIR ..." gives -o and --output-dir.
+listed=$(text out.txt | sed -nE 's/^  (-[-a-z]*)(, (-[-a-z]*))?.*/\1 \3/p' | tr -s ' \n' ' ')
+[[ " $listed " == *" -o --output-dir "* ]] || fail "the options were not found in the usage: $listed"
+cp out.txt help.txt
+expect "-h" 0 '^Usage: vantrel-cli' '' -- -h
+cmp -s out.txt help.txt || fail "-h printed other text than --help: $(head -c 300 out.txt)"
 expect "--postfix names the outputs" 0 '^Completed: sp\.clean\.nmea   ' '*' -- --postfix .clean sp.nmea
 expect "an empty --postfix never overwrites the input" 1 '^\* File write error: ac12_binary\.log$' '*' -- \
   --postfix "" ac12_binary.log
@@ -115,6 +124,9 @@ expect "-o a missing folder" 2 '' '^vantrel-cli: no such folder: nowhere$' -- -o
 expect "-o a file" 2 '' '^vantrel-cli: no such folder: sp\.nmea$' -- -o sp.nmea sp.nmea
 expect "-o without its folder" 2 '' '^vantrel-cli: -o needs a folder$' -- sp.nmea -o
 expect "-- ends the options" 1 '^\* Can not open: --version$' '*' -- -- --version
+for option in $listed; do
+  [ -n "${exercised[$option]:-}" ] || fail "the usage lists $option, but no command line above gives it"
+done
 
 # Wildcards: Windows expands them in the tool, POSIX shells before it.
 mkdir wild wild/folder.log

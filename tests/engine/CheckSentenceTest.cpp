@@ -27,6 +27,16 @@ const TChecksumCase ChecksumCases[] = {
     {"no star at all", "$GPGGA,1,4B", false},
     {"first of two stars among the last five counts", "$GPGGA,1*4*4B", false},
     {"a star behind the checksum is not examined", "$GPGGA,1*4B*", true},
+    // Two stars among the last five, each place taken in turn: read from the
+    // other star, each field would give the other answer.
+    {"stars fifth and fourth from the end", "$GPGGA,1**61X", false},
+    {"stars fifth and third from the end", "$GPGGA,1*4*55", false},
+    {"stars fifth and second from the end", "$GPGGA,1*4B*X", true},
+    {"stars fifth from the end and last", "$GPGGA,1*4BX*", true},
+    {"stars fourth and third from the end", "$GPGGA,1**61", false},
+    {"stars fourth and second from the end", "$GPGGA,0Q*1*0", false},
+    {"stars third and second from the end", "$GPGGA,0a**1", false},
+    {"stars third from the end and last: a digit is no star", "$GPGGA,A0*B*", false},
     {"earlier star is a checksummed character", "$GP*GA,1*26", true},
     {"first character is never summed", "XGPGGA,1*4B", true},
     {"star in first place sums nothing", "*00xx", true},

@@ -92,6 +92,18 @@ TEST_F(ConvertFilesTest, AnEmptyEntryFailsAndTheBatchGoesOn) {
   EXPECT_EQ(Ui.StatusText(), NATIVE(" Made: 1 file")) << "a failing first file does not hide the summary";
 }
 
+// An input without sentences gets no output, so it is not among the files made.
+TEST_F(ConvertFilesTest, AnInputWithoutSentencesIsNotCountedAsMade) {
+  WriteBytes(Folder / "empty.nmea", "no sentence\r\n");
+  const TBatchResult result =
+      ConvertFiles(Ui, PathOf("a.nmea") + NATIVE(";") + PathOf("empty.nmea") + NATIVE(";") + PathOf("b.nmea"));
+  EXPECT_EQ(result.Converted, 3);
+  EXPECT_EQ(result.Succeeded, 2);
+  EXPECT_EQ(Ui.StatusText(), NATIVE(" Made: 2 files"));
+  EXPECT_EQ(Ui.Count(NATIVE("show")), 1) << "the report window shows the file without sentences";
+  EXPECT_FALSE(std::filesystem::exists(Folder / "empty_T.nmea"));
+}
+
 TEST_F(ConvertFilesTest, AFailingLastFileKeepsItsStatusText) {
   ConvertFiles(Ui, PathOf("a.nmea") + NATIVE(";") + PathOf("missing.nmea"));
   EXPECT_EQ(Ui.StatusText(), NATIVE("  Can not open: missing.nmea"));

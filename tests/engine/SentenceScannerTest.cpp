@@ -40,6 +40,33 @@ std::ostream& operator<<(std::ostream& out, const TScanCase& c) { return out << 
 
 const std::string Noise4090(4090, 'x');
 
+// The checksum field of body, which begins with "$": "*" and two upper-case
+// digits, their value wrong by the bits of wrongBy.
+std::string ChecksumField(const std::string& body, unsigned wrongBy = 0) {
+  unsigned sum = wrongBy;
+  for (std::size_t i = 1; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
+  static const char Digits[] = "0123456789ABCDEF";
+  return {'*', Digits[sum >> 4], Digits[sum & 15]};
+}
+
+std::string WithChecksum(const std::string& body) { return body + ChecksumField(body); }
+
+// Two stars among the last five characters, each place taken in turn; the
+// check's table has each line's reason.
+const std::string SecondStarLines[] = {"$GPGGA,1**61X", "$GPGGA,1*4*55", "$GPGGA,1*4B*X", "$GPGGA,1*4BX*", "$GPGGA,1**61",
+                                       "$GPGGA,0Q*1*0", "$GPGGA,0a**1",  "$GPGGA,A0*B*",  "$GPGGA,1*4B*"};
+const std::vector<std::string> SecondStarSentences = {"$GPGGA,1*4B*X", "$GPGGA,1*4BX*", "$GPGGA,1*4B*"};
+
+// The lines above, each with a byte that is dropped inserted at place.
+std::string SecondStarLog(std::size_t place) {
+  std::string log;
+  for (std::string line : SecondStarLines) {
+    if (place != 0) line.insert(place, 1, '\x01');
+    log += line + "\r\n";
+  }
+  return log;
+}
+
 // Bytes as a binary record holds them, printable ones among them, but no CR or LF.
 std::string BinaryRecord(std::size_t size) {
   std::string record;
@@ -83,6 +110,8 @@ const TScanCase ScanCases[] = {
      std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n", {Gga, Rmc}},
     {"two on one line with binary bytes between", Gga + "\x01\xB5\x62" + Rmc + "\r\n", {Rmc}},
     {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
+    {"two stars among the last five, at each place", SecondStarLog(0), SecondStarSentences},
+    {"two stars among the last five, in a line with a binary byte", SecondStarLog(7), SecondStarSentences},
 };
 
 // Runs a test on one scan path, skipped where the processor lacks it, and
@@ -174,17 +203,111 @@ TEST_P(SentenceScannerOnPath, ChecksSentencesOfEveryLength) {
   for (std::size_t length = 10; length <= 300; ++length) {
     std::string sentence = "$GPGGA,";
     for (std::size_t i = 0; sentence.size() < length - 3; ++i) sentence += static_cast<char>('0' + i % 10);
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < sentence.size(); ++i) sum ^= static_cast<unsigned char>(sentence[i]);
-    static const char Digits[] = "0123456789ABCDEF";
-    const std::string field = {'*', Digits[sum >> 4], Digits[sum & 15]};
-    const std::string wrong = {'*', Digits[sum >> 4], Digits[(sum & 15) ^ 1]};
+    const std::string field = ChecksumField(sentence);
+    const std::string wrong = ChecksumField(sentence, 1);
     input += sentence + field + "\r\n" + sentence + wrong + "\r\n";
     expected.push_back(sentence + field);
   }
   const TTempFolder folder;
   WriteBytes(folder / "in.nmea", input);
   EXPECT_EQ(ScanAll(folder / "in.nmea"), expected);
+}
+
+// The sentences of a scan that goes on through every block, so that each
+// whole word of a block goes through the vector compare; ScanAll stops behind
+// each sentence and resumes there, in mid-word, where the compare's tail
+// takes the first bytes.
+std::vector<std::string> ScanThrough(const std::filesystem::path& path) {
+  class TAll final : public TSentenceSink {
+  public:
+    bool Take(std::string_view sentence) override {
+      Sentences.emplace_back(sentence);
+      return true;
+    }
+    std::vector<std::string> Sentences;
+  } all;
+  EXPECT_TRUE(OpenInputFile(Native(path)));
+  std::string candidate;
+  while (ReadSentencesInBlock(InputFile, candidate, all) != TScanStep::InputEnd) {
+  }
+  CloseFile(InputFile);
+  return all.Sentences;
+}
+
+// Both scans of input give expected.
+void ExpectSentences(const std::string& input, const std::vector<std::string>& expected) {
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  EXPECT_EQ(ScanAll(folder / "in.nmea"), expected) << "resumed behind each sentence";
+  EXPECT_EQ(ScanThrough(folder / "in.nmea"), expected) << "scanned through";
+}
+
+// 142 characters, so a whole word of 64 bytes and more wherever it lies; each
+// "GPGGA," that a "$" may come before starts a tail of sentence shape.
+const std::string LongSentence = [] {
+  std::string body = "$";
+  for (int i = 0; i < 23; ++i) body += "GPGGA,";
+  return WithChecksum(body);
+}();
+
+// Each line below is some 145 bytes long with its line end, so the lines
+// begin at every place of a word, and a byte put at each place of the
+// sentence meets every byte of each vector width.
+
+TEST_P(SentenceScannerOnPath, DropsEveryByteThatIsNotPrintableAtEveryPlace) {
+  std::string input;
+  std::vector<std::string> expected;
+  for (int code = 0; code < 256; ++code) {
+    if ((code >= 32 && code <= 126) || code == '\r' || code == '\n') continue;
+    const char byte = static_cast<char>(code);
+    for (std::size_t place = 0; place <= LongSentence.size(); ++place) {
+      std::string line = LongSentence;
+      line.insert(place, 1, byte);
+      // Behind another dropped byte, the byte meets each place of the eight
+      // that the printable bytes are packed from, and the packing's tail.
+      std::string behindAnother = LongSentence;
+      behindAnother.insert(1, 1, '\x01');
+      behindAnother.insert(place + 1, 1, byte);
+      input += line + "\r\n" + behindAnother + "\r\n";
+      expected.insert(expected.end(), 2, LongSentence);
+    }
+  }
+  ExpectSentences(input, expected);
+}
+
+// An inner "$" starts a tail, an inner "*" may end the checksummed part:
+// each at every place, once with the sentence's own checksum and once with
+// the checksum of the line it makes.
+TEST_P(SentenceScannerOnPath, TakesEveryDollarAndStarAtEveryPlaceAsThePlainRulesDo) {
+  std::string input;
+  for (const char byte : {'$', '*'}) {
+    for (std::size_t place = 0; place <= LongSentence.size(); ++place) {
+      std::string line = LongSentence;
+      line.insert(place, 1, byte);
+      input += line + "\r\n";
+      if (place <= LongSentence.size() - 3) input += WithChecksum(line.substr(0, line.size() - 3)) + "\n";
+    }
+  }
+  const auto expected = Reference::Sentences(input);
+  ASSERT_GT(expected.size(), LongSentence.size()) << "many of the lines are sentences";
+  ExpectSentences(input, expected);
+}
+
+// A line end at every place: the sentence before it is whole, and the rest
+// of the line behind it is no sentence. A binary byte in the sentence has the
+// line end found through the masks of line ends.
+TEST_P(SentenceScannerOnPath, EndsALineAtEveryPlace) {
+  std::string input;
+  std::vector<std::string> expected;
+  for (const char* lineEnd : {"\r", "\n", "\r\n"}) {
+    for (std::size_t place = 10; place <= LongSentence.size(); ++place) {
+      const std::string sentence = WithChecksum(LongSentence.substr(0, place - 3));
+      const std::string rest = lineEnd + LongSentence.substr(place) + "\r\n";
+      input += sentence + rest + "$\x01" + sentence.substr(1) + rest;
+      expected.insert(expected.end(), 2, sentence);
+    }
+  }
+  ExpectSentences(input, expected);
 }
 
 TEST_P(SentenceScannerOnPath, RealLogsGiveTheirExpectedSentences) {
@@ -240,6 +363,44 @@ TEST_P(SentenceScannerOnPath, LinesLongerThanASentenceStayBoundedAndKeepTheirTai
   WriteBytes(folder / "in.nmea",
              "$" + junk + Gga + "\n" + dollars + Rmc + "\n" + "$" + binary + Gga + "\n" + Rmc + "\n");
   EXPECT_EQ(ScanAll(folder / "in.nmea"), (std::vector<std::string>{Gga, Rmc, Gga, Rmc}));
+}
+
+// A line without a line end, block by block: what the candidate keeps of it
+// is the printable bytes from a "$", never more than two sentence lengths,
+// and every tail that begins within a sentence length of its end. Where the
+// bound cuts it, no tail from farther back stays: a cut that kept more would
+// come back at every run, and a long line would take quadratic time.
+TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences) {
+  const TTempFolder folder;
+  // A binary record keeps about three bytes in eight.
+  for (const std::string& line : {std::string(3 * MaxSentenceLength, '$'), "$" + BinaryRecord(8 * MaxSentenceLength)}) {
+    WriteBytes(folder / "in.nmea", line);
+    ASSERT_TRUE(OpenInputFile(Native(folder / "in.nmea")));
+    class TNone final : public TSentenceSink {
+      bool Take(std::string_view) override { return true; }
+    } none;
+    std::string candidate;
+    std::string printable;  // the line's printable bytes so far
+    int cuts = 0;
+    for (std::size_t block = 0; block * ReadBufferSize < line.size(); ++block) {
+      const std::size_t before = candidate.size();
+      const std::size_t printableBefore = printable.size();
+      ASSERT_EQ(ReadSentencesInBlock(InputFile, candidate, none), TScanStep::BlockUsedUp);
+      for (const char byte : std::string_view(line).substr(block * ReadBufferSize, ReadBufferSize))
+        if (static_cast<unsigned char>(byte) >= 32 && static_cast<unsigned char>(byte) <= 126) printable += byte;
+      ASSERT_LE(candidate.size(), 2 * MaxSentenceLength) << "block " << block;
+      const std::size_t firstTail = printable.find('$', printable.size() - std::min(printable.size(), MaxSentenceLength));
+      if (firstTail != std::string::npos) {
+        ASSERT_GE(candidate.size(), printable.size() - firstTail) << "a tail within a sentence length is lost, block " << block;
+      }
+      if (candidate.size() >= before + (printable.size() - printableBefore)) continue;
+      ++cuts;
+      ASSERT_LE(candidate.size(), MaxSentenceLength + ReadBufferSize) << "the cut kept tails from farther back, block " << block;
+      ASSERT_TRUE(candidate.starts_with('$') && printable.ends_with(candidate)) << "block " << block;
+    }
+    EXPECT_GE(cuts, 1);
+    CloseFile(InputFile);
+  }
 }
 
 TEST(SentenceScanner, RefusesWhatCannotBeOpened) {
