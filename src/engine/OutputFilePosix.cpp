@@ -211,7 +211,8 @@ public:
   TFoundOutput Examine() override {
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_RDWR | flags));
-    if (!FEarlier.IsOpen() && errno == EACCES) FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_WRONLY | flags));
+    if (!FEarlier.IsOpen() && errno == EACCES)
+      FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_WRONLY | flags));
     if (!FEarlier.IsOpen()) return errno == ENOENT ? TFoundOutput::Nothing : TFoundOutput::Refused;
     // Only a plain file is replaced: a device or FIFO reached through a link
     // is no output.

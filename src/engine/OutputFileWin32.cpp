@@ -63,30 +63,22 @@ bool MayDelete(const TOutputCalls& calls, const NativeString& path) {
   });
 }
 
-// The \\?\ form, which the system takes beyond MAX_PATH characters.
-NativeString LongPathForm(const NativeString& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
-  std::vector<wchar_t> full(path.size() + MAX_PATH);
-  for (;;) {
-    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return path;
-    if (length < full.size()) {
-      const NativeString absolute(full.data(), length);
-      return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
-    }
-    full.resize(length);
-  }
-}
-
-// The full path, which a rename through a handle needs.
+// The absolute path; path itself where the system cannot tell it.
 NativeString FullPath(const NativeString& path) {
   std::vector<wchar_t> full(path.size() + MAX_PATH);
   for (;;) {
     const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return path;
-    if (length < full.size()) return LongPathForm(NativeString(full.data(), length));
+    if (length < full.size()) return NativeString(full.data(), length);
     full.resize(length);
   }
+}
+
+// The \\?\ form, which the system takes beyond MAX_PATH characters.
+NativeString LongPathForm(const NativeString& path) {
+  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  const NativeString absolute = FullPath(path);
+  return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
 }
 
 NativeString FolderOf(const NativeString& path) {
@@ -104,7 +96,8 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
 // right to rename it also in a folder where files may be created but not
 // deleted (a drop box); never over a file that stands at path.
 std::vector<char> RenameInformation(const NativeString& path) {
-  const NativeString target = FullPath(path);
+  // A rename through a handle takes only an absolute path.
+  const NativeString target = LongPathForm(FullPath(path));
   const std::size_t nameBytes = target.size() * sizeof(wchar_t);
   std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -388,8 +381,8 @@ const TOutputCalls SystemOutputCalls = {
     .Resize = Resize,
     .Flush = [](TFileHandle file) { return FlushFileBuffers(ToHandle(file)) != FALSE; },
     .Replace = [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
-      return ReplaceFileW(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                          nullptr, nullptr) != FALSE;
+      const DWORD flags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+      return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != FALSE;
     },
     .Wait = [](unsigned long milliseconds) { Sleep(milliseconds); },
 };

@@ -240,7 +240,11 @@ void PrintTo(const TAtCommitCase& c, std::ostream* out) { *out << c.Legend; }
 const std::string Other = "another program's file\r\n";
 
 const TAtCommitCase AtCommitCases[] = {
-    {"a plain file appeared", false, [](const fs::path& output, const fs::path&) { WriteBytes(output, Other); return true; },
+    {"a plain file appeared", false,
+     [](const fs::path& output, const fs::path&) {
+       WriteBytes(output, Other);
+       return true;
+     },
      true},
     {"a read-only file appeared", false,
      [](const fs::path& output, const fs::path&) {
