@@ -9,6 +9,7 @@
 #include <map>
 #include <numeric>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,6 +21,7 @@
 #endif
 
 #include "FileAccess.h"
+#include "OutputCommit.h"
 #include "OutputFile.h"
 #include "TestFiles.h"
 
@@ -215,6 +217,60 @@ TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CommitInPlace, testing::ValuesIn(InPlaceCases));
+
+// The commit's order with steps that record what they are asked: a file that
+// appears between the look at the path and the rename is looked at again,
+// as an earlier output, and never replaced unlooked at.
+class TRecordedSteps final : public TOutputSteps {
+public:
+  explicit TRecordedSteps(std::vector<TFoundOutput> found) : FFound(std::move(found)) {}
+  std::string Calls;
+
+  TFoundOutput Examine() override {
+    Calls += "examine ";
+    const TFoundOutput found = FFound.front();
+    if (FFound.size() > 1) FFound.erase(FFound.begin());
+    return found;
+  }
+  TCreated CreateTemporaryBeside() override { return TCreated::Done; }
+  bool CreateSystemTemporary() override { return true; }
+  bool IsTemporaryBeside() const override { return true; }
+  bool PlaceNew(bool& appeared) override {
+    Calls += "place ";
+    appeared = FFound.front() != TFoundOutput::Nothing;
+    return !appeared;
+  }
+  bool Replace() override {
+    Calls += "replace";
+    return true;
+  }
+  bool WriteOver() override {
+    Calls += "write over";
+    return true;
+  }
+
+private:
+  std::vector<TFoundOutput> FFound;  // what each look finds; the last stays
+};
+
+TEST(OutputCommit, AFileThatAppearsAtTheRenameIsExaminedAsAnEarlierOutput) {
+  using enum TFoundOutput;
+  const struct {
+    std::vector<TFoundOutput> Found;
+    bool Committed;
+    std::string Calls;
+  } cases[] = {
+      {{Nothing}, true, "examine place "},
+      {{Nothing, Refused}, false, "examine place examine "},
+      {{Nothing, OneLink}, true, "examine place examine replace"},
+      {{Nothing, SeveralLinks}, true, "examine place examine write over"},
+  };
+  for (const auto& c : cases) {
+    TRecordedSteps steps(c.Found);
+    EXPECT_EQ(CommitOutput(steps), c.Committed) << c.Calls;
+    EXPECT_EQ(steps.Calls, c.Calls);
+  }
+}
 
 #ifdef _WIN32
 
