@@ -364,7 +364,8 @@ bool FileSize(TFileHandle file, std::int64_t& size) {
   return true;
 }
 
-// NTFS and FAT allocate the clusters of a file that SetEndOfFile extends.
+// A file's end never lies beyond its allocation, so extending it takes its
+// room on the disk at once (a sparse file aside).
 bool Resize(TFileHandle file, std::int64_t size) {
   return MoveTo(ToHandle(file), size) && SetEndOfFile(ToHandle(file));
 }
