@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "OutputCommit.h"
 
 namespace {
 
@@ -127,79 +130,6 @@ struct TTemporary {
   std::string Name;  // empty for an unnamed file
 };
 
-class TPosixOutputFile final : public TOutputFile {
-public:
-  // Renamed to name in folder at the commit, replacing an earlier output or
-  // not.
-  TPosixOutputFile(TDescriptor folder, std::string name, TTemporary temporary, bool replaces)
-      : FFolder(std::move(folder)), FName(std::move(name)), FTemporary(std::move(temporary)), FReplaces(replaces) {}
-  // Copied over the earlier output, open for writing, at the commit.
-  TPosixOutputFile(TTemporary temporary, TDescriptor existing)
-      : FTemporary(std::move(temporary)), FExisting(std::move(existing)), FReplaces(true) {}
-
-  ~TPosixOutputFile() override {
-    FTemporary.File.Reset();
-    if (!FCommitted && !FTemporary.Name.empty()) unlinkat(FFolder.Get(), FTemporary.Name.c_str(), 0);
-  }
-
-  bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
-
-  bool Commit() override {
-    FCommitted = FFolder.IsOpen() ? PutInPlace() : CopyOverExisting();
-    return FCommitted;
-  }
-
-private:
-  // An earlier output is replaced only once the new one is on the disk; a
-  // new output needs no such wait, since a crash then loses nothing the input
-  // cannot give again.
-  bool PutInPlace() {
-    const int folder = FFolder.Get();
-    const int file = FTemporary.File.Get();
-    if (FReplaces && fsync(file) != 0) return false;
-    if (FTemporary.Name.empty()) {
-      const std::string source = LinkablePath(file);
-      if (!FReplaces && linkat(AT_FDCWD, source.c_str(), folder, FName.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return FTemporary.File.Reset();
-      // A name beside the output for the moment of the rename.
-      for (int attempt = 0; FTemporary.Name.empty() && attempt < 100; ++attempt) {
-        const std::string name = TemporaryName(attempt);
-        if (linkat(AT_FDCWD, source.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-          FTemporary.Name = name;
-        else if (errno != EEXIST)
-          return false;
-      }
-      if (FTemporary.Name.empty()) return false;
-    }
-    return FTemporary.File.Reset() && renameat(folder, FTemporary.Name.c_str(), folder, FName.c_str()) == 0;
-  }
-
-  // The earlier output's name, permissions and links stay; its bytes are
-  // gone once the truncation has happened, whatever follows.
-  bool CopyOverExisting() {
-    const int source = FTemporary.File.Get();
-    const int target = FExisting.Get();
-    if (lseek(source, 0, SEEK_SET) != 0 || ftruncate(target, 0) != 0 || lseek(target, 0, SEEK_SET) != 0)
-      return false;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-      const ssize_t count = read(source, buffer.data(), buffer.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) return false;
-      if (count == 0) break;
-      if (!WriteAll(target, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) return false;
-    }
-    return fsync(target) == 0 && FExisting.Reset();
-  }
-
-  TDescriptor FFolder;
-  std::string FName;
-  TTemporary FTemporary;
-  TDescriptor FExisting;
-  bool FReplaces;
-  bool FCommitted = false;
-};
-
 // Beside the output, so that the rename stays within one file system; an
 // unnamed file where the system has them, so that a killed run leaves none.
 std::optional<TTemporary> CreateTemporaryIn(int folder) {
@@ -241,9 +171,168 @@ bool TakeOwnerAndMode(int file, const struct stat& earlier) {
   return fchmod(file, earlier.st_mode & 07777) == 0 && owned;
 }
 
+// Renames within the folder unless the new name is taken (EEXIST). Where the
+// file system cannot rename so, a look just before the rename stands in.
+bool RenameIfFree(int folder, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  struct stat status;
+  if (fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+TFileHandle ToFileHandle(const TDescriptor& file) { return TFileHandle{file.Get()}; }
+
+class TPosixOutputFile final : public TOutputFile, public TOutputSteps {
+public:
+  TPosixOutputFile(TDescriptor folder, std::string name, TFileHandle input, const TOutputCalls& calls)
+      : FFolder(std::move(folder)), FName(std::move(name)), FInput(input), FCalls(calls) {}
+
+  ~TPosixOutputFile() override {
+    FTemporary.File.Reset();
+    if (!FPlaced && FBeside && !FTemporary.Name.empty()) unlinkat(FFolder.Get(), FTemporary.Name.c_str(), 0);
+  }
+
+  bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
+
+  bool Commit() override { return CommitOutput(*this); }
+
+  // POSIX has no share modes, so the file is opened for writing (without
+  // truncating) to learn whether it may be written and whether it is the
+  // input under another name; for reading too where it may be, so that a
+  // copy of it can be kept. Non-blocking, so that a FIFO cannot hold the
+  // open. The links were followed at the start: one that appeared since is
+  // no plain file.
+  TFoundOutput Examine() override {
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+    FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_RDWR | flags));
+    if (!FEarlier.IsOpen() && errno == EACCES)
+      FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_WRONLY | flags));
+    if (!FEarlier.IsOpen()) return errno == ENOENT ? TFoundOutput::Nothing : TFoundOutput::Refused;
+    // Only a plain file is replaced: a device or FIFO reached through a link
+    // is no output.
+    struct stat source;
+    if (fstat(FEarlier.Get(), &FEarlierStatus) != 0 || !S_ISREG(FEarlierStatus.st_mode)) return TFoundOutput::Refused;
+    if (FInput.IsOpen() && (fstat(ToDescriptor(FInput), &source) != 0 || IsSameFile(FEarlierStatus, source)))
+      return TFoundOutput::Refused;
+    return FEarlierStatus.st_nlink == 1 ? TFoundOutput::OneLink : TFoundOutput::SeveralLinks;
+  }
+
+  TCreated CreateTemporaryBeside() override {
+    auto temporary = CreateTemporaryIn(FFolder.Get());
+    if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
+    FTemporary = std::move(*temporary);
+    FBeside = true;
+    return TCreated::Done;
+  }
+
+  bool CreateSystemTemporary() override {
+    auto temporary = ::CreateSystemTemporary();
+    if (!temporary) return false;
+    FTemporary = std::move(*temporary);
+    return true;
+  }
+
+  bool IsTemporaryBeside() const override { return FBeside; }
+
+  // A new output needs no wait for the disk, since a crash then loses nothing
+  // the input cannot give again.
+  bool PlaceNew(bool& appeared) override {
+    const int file = FTemporary.File.Get();
+    if (FTemporary.Name.empty()) {
+      FPlaced = linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), FName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else {
+      FPlaced = RenameIfFree(FFolder.Get(), FTemporary.Name, FName);
+    }
+    appeared = !FPlaced && errno == EEXIST;
+    return FPlaced && FTemporary.File.Reset();
+  }
+
+  // The earlier output is replaced only once the new one is on the disk.
+  bool Replace() override {
+    const int file = FTemporary.File.Get();
+    TakeOwnerAndMode(file, FEarlierStatus);
+    if (fsync(file) != 0) return false;
+    // A name beside the output for the moment of the rename.
+    for (int attempt = 0; FTemporary.Name.empty() && attempt < 100; ++attempt) {
+      const std::string name = TemporaryName(attempt);
+      if (linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        FTemporary.Name = name;
+      else if (errno != EEXIST)
+        return false;
+    }
+    if (FTemporary.Name.empty() || !FTemporary.File.Reset()) return false;
+    FPlaced = renameat(FFolder.Get(), FTemporary.Name.c_str(), FFolder.Get(), FName.c_str()) == 0;
+    return FPlaced;
+  }
+
+  // The earlier output's name, permissions and links stay.
+  bool WriteOver() override {
+    std::vector<char> buffer(1 << 20);
+    const auto kept = ::CreateSystemTemporary();
+    if (!kept) return false;
+    return WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File), ToFileHandle(kept->File),
+                            buffer) &&
+           FEarlier.Reset();
+  }
+
+private:
+  TDescriptor FFolder;
+  std::string FName;
+  TFileHandle FInput;
+  TOutputCalls FCalls;
+  TTemporary FTemporary;
+  bool FBeside = false;  // the temporary lies in FFolder
+  bool FPlaced = false;  // the temporary is the output now
+  TDescriptor FEarlier;  // what Examine found
+  struct stat FEarlierStatus {};
+};
+
+bool ReadSome(TFileHandle file, char* buffer, std::size_t size, std::size_t& count) {
+  for (;;) {
+    const ssize_t done = read(ToDescriptor(file), buffer, size);
+    if (done < 0 && errno == EINTR) continue;
+    count = done < 0 ? 0 : static_cast<std::size_t>(done);
+    return done >= 0;
+  }
+}
+
+bool Resize(TFileHandle file, std::int64_t size) {
+  struct stat status;
+  if (fstat(ToDescriptor(file), &status) != 0) return false;
+  if (size <= status.st_size) return ftruncate(ToDescriptor(file), size) == 0;
+  // ftruncate alone would leave a hole, taking no room until written.
+  const int error = posix_fallocate(ToDescriptor(file), status.st_size, size - status.st_size);
+  errno = error;
+  return error == 0;
+}
+
+bool FileSize(TFileHandle file, std::int64_t& size) {
+  struct stat status;
+  if (fstat(ToDescriptor(file), &status) != 0) return false;
+  size = status.st_size;
+  return true;
+}
+
 }  // namespace
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input) {
+const TOutputCalls SystemOutputCalls = {
+    .Read = ReadSome,
+    .Write = [](TFileHandle file, const char* bytes, std::size_t size) {
+      return WriteAll(ToDescriptor(file), std::string_view(bytes, size));
+    },
+    .Rewind = [](TFileHandle file) { return lseek(ToDescriptor(file), 0, SEEK_SET) == 0; },
+    .Size = FileSize,
+    .Resize = Resize,
+    .Flush = [](TFileHandle file) { return fsync(ToDescriptor(file)) == 0; },
+};
+
+std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input, const TOutputCalls& calls) {
   // A NUL would cut the name short and write some other file.
   if (path.find('\0') != NativeString::npos) return nullptr;
   const auto target = FollowLinks(path);
@@ -253,39 +342,9 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHan
   std::string name = slash == NativeString::npos ? *target : target->substr(slash + 1);
   TDescriptor folder(open(folderPath.c_str(), FolderFlags));
   if (!folder.IsOpen() || name.empty()) return nullptr;
-
-  // POSIX has no share modes, so the existing output is opened for writing
-  // (without truncating) to learn whether it may be written and whether it
-  // is the input under another name. Non-blocking, so that a FIFO at the
-  // output path cannot hold the open.
-  TDescriptor existing(openat(folder.Get(), name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!existing.IsOpen() && errno != ENOENT) return nullptr;
-  struct stat earlier {};
-  if (existing.IsOpen()) {
-    struct stat source;
-    // Only a plain file is replaced: a device or FIFO reached through a link
-    // is no output.
-    if (fstat(existing.Get(), &earlier) != 0 || !S_ISREG(earlier.st_mode)) return nullptr;
-    if (input.IsOpen() && (fstat(ToDescriptor(input), &source) != 0 || IsSameFile(earlier, source))) return nullptr;
-  }
-
-  // Other hard links to an earlier output see the new one, as an overwrite
-  // in place would give them.
-  std::optional<TTemporary> temporary;
-  if (!existing.IsOpen() || earlier.st_nlink == 1) {
-    temporary = CreateTemporaryIn(folder.Get());
-    if (temporary) {
-      const bool replaces = existing.IsOpen();
-      if (replaces) TakeOwnerAndMode(temporary->File.Get(), earlier);
-      return std::make_unique<TPosixOutputFile>(std::move(folder), std::move(name), std::move(*temporary), replaces);
-    }
-    // A folder in which no file may be created still lets an earlier output
-    // be written over.
-    if (!existing.IsOpen() || !IsRefusal(errno)) return nullptr;
-  }
-  temporary = CreateSystemTemporary();
-  if (!temporary) return nullptr;
-  return std::make_unique<TPosixOutputFile>(std::move(*temporary), std::move(existing));
+  auto output = std::make_unique<TPosixOutputFile>(std::move(folder), std::move(name), input, calls);
+  if (!StartOutput(*output)) return nullptr;
+  return output;
 }
 
 std::string_view OutputFilePreamble() { return {}; }

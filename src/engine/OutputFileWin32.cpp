@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-namespace {
+#include "OutputCommit.h"
 
-HANDLE ToHandle(TFileHandle file) { return reinterpret_cast<HANDLE>(file.Value); }
+namespace {
 
 class THandle {
 public:
@@ -33,46 +34,51 @@ private:
 };
 
 // A virus scanner, the search indexer or a synchronising client holds a new
-// file for a moment: such errors are tried again for about half a second.
+// or replaced file for a moment: such errors are tried again for about two
+// seconds, at growing intervals. 1175 is ReplaceFileW's own: the replaced
+// file could not be deleted, and both kept their names.
 template <class TAttempt>
-bool Retried(TAttempt attempt) {
-  for (int round = 0;; ++round) {
+bool Retried(const TOutputCalls& calls, TAttempt attempt) {
+  for (DWORD waited = 0, pause = 10;; waited += pause, pause = std::min<DWORD>(pause * 2, 320)) {
     if (attempt()) return true;
     const DWORD error = GetLastError();
-    const bool passing =
-        error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    if (!passing || round == 10) {
+    const bool passing = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    if (!passing || waited >= 2000) {
       SetLastError(error);
       return false;
     }
-    Sleep(50);
+    calls.Wait(pause);
   }
 }
 
 // Replacing deletes the earlier output: waits while another program holds it
 // without sharing that. (Wine's ReplaceFileW leaves a file behind each time
 // it fails.)
-bool MayDelete(const NativeString& path) {
-  return Retried([&] {
+bool MayDelete(const TOutputCalls& calls, const NativeString& path) {
+  return Retried(calls, [&] {
     const THandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
     return file.IsOpen();
   });
 }
 
-// The \\?\ form, which the system takes beyond MAX_PATH characters.
-NativeString LongPathForm(const NativeString& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+// The absolute path; path itself where the system cannot tell it.
+NativeString FullPath(const NativeString& path) {
   std::vector<wchar_t> full(path.size() + MAX_PATH);
   for (;;) {
     const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return path;
-    if (length < full.size()) {
-      const NativeString absolute(full.data(), length);
-      return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
-    }
+    if (length < full.size()) return NativeString(full.data(), length);
     full.resize(length);
   }
+}
+
+// The \\?\ form, which the system takes beyond MAX_PATH characters.
+NativeString LongPathForm(const NativeString& path) {
+  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  const NativeString absolute = FullPath(path);
+  return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
 }
 
 NativeString FolderOf(const NativeString& path) {
@@ -86,10 +92,36 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// What renames a file through the handle that created it, which holds the
+// right to rename it also in a folder where files may be created but not
+// deleted (a drop box); never over a file that stands at path.
+std::vector<char> RenameInformation(const NativeString& path) {
+  // A rename through a handle takes only an absolute path.
+  const NativeString target = LongPathForm(FullPath(path));
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::copy(target.begin(), target.end(), rename->FileName);
+  return buffer;
+}
+
 // A short name of its own, so that it never makes a path too long that the
 // output's path fits.
 NativeString TemporaryName(int attempt) {
   return L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+}
+
+// A name in folder that nothing has.
+NativeString FreePath(const NativeString& folder) {
+  for (int attempt = 0;; ++attempt) {
+    const NativeString path = LongPathForm(folder + TemporaryName(attempt));
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+      return path;
+    if (attempt == 100) return path;
+  }
 }
 
 struct TTemporary {
@@ -104,8 +136,8 @@ bool CreateTemporaryBeside(const NativeString& output, TTemporary& temporary) {
   const NativeString folder = FolderOf(output);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary.Path = LongPathForm(folder + TemporaryName(attempt));
-    temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                         FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (temporary.File.IsOpen()) {
       temporary.DeleteOnClose = SetDeleteOnClose(temporary.File.Get(), true);
       return true;
@@ -125,7 +157,8 @@ bool CreateSystemTemporary(TTemporary& temporary) {
     temporary.File =
         THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (temporary.File.IsOpen()) return true;
+    temporary.DeleteOnClose = temporary.File.IsOpen();
+    if (temporary.DeleteOnClose) return true;
     if (GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   return false;
@@ -140,78 +173,6 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   }
   return true;
 }
-
-bool Rewind(HANDLE file) {
-  LARGE_INTEGER start{};
-  return SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
-}
-
-class TWin32OutputFile final : public TOutputFile {
-public:
-  // Moved to path at the commit, replacing an earlier output or not.
-  TWin32OutputFile(NativeString path, TTemporary temporary, bool replaces)
-      : FPath(std::move(path)), FTemporary(std::move(temporary)), FReplaces(replaces) {}
-  // Copied over the earlier output, open for writing, at the commit.
-  TWin32OutputFile(TTemporary temporary, THandle existing)
-      : FTemporary(std::move(temporary)), FExisting(std::move(existing)), FReplaces(true) {}
-
-  ~TWin32OutputFile() override {
-    const bool removed = FTemporary.DeleteOnClose && FTemporary.File.IsOpen();
-    FTemporary.File.Close();
-    if (!FCommitted && !removed) DeleteFileW(FTemporary.Path.c_str());
-  }
-
-  bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
-
-  bool Commit() override {
-    FCommitted = FExisting.IsOpen() ? CopyOverExisting() : PutInPlace();
-    return FCommitted;
-  }
-
-private:
-  // An earlier output is replaced only once the new one is on the disk; a
-  // new output needs no such wait, since a crash then loses nothing the input
-  // cannot give again.
-  bool PutInPlace() {
-    const HANDLE file = FTemporary.File.Get();
-    const NativeString target = LongPathForm(FPath);
-    if (FReplaces && (!FlushFileBuffers(file) || !MayDelete(target))) return false;
-    // From here to the move a killed run would leave the temporary behind.
-    if (FTemporary.DeleteOnClose && !SetDeleteOnClose(file, false)) return false;
-    FTemporary.DeleteOnClose = false;
-    if (!FTemporary.File.Close()) return false;
-    // ReplaceFileW keeps the earlier output's attributes and security; where
-    // it cannot, the plain move does the replacing.
-    if (FReplaces && ReplaceFileW(target.c_str(), FTemporary.Path.c_str(), nullptr,
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr))
-      return true;
-    return Retried([&] {
-      return MoveFileExW(FTemporary.Path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    });
-  }
-
-  // The earlier output's name, attributes and links stay; its bytes are gone
-  // once the truncation has happened, whatever follows.
-  bool CopyOverExisting() {
-    const HANDLE source = FTemporary.File.Get();
-    const HANDLE target = FExisting.Get();
-    if (!Rewind(source) || !Rewind(target) || !SetEndOfFile(target)) return false;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-      DWORD count = 0;
-      if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) return false;
-      if (count == 0) break;
-      if (!WriteAll(target, std::string_view(buffer.data(), count))) return false;
-    }
-    return FlushFileBuffers(target) && FExisting.Close();
-  }
-
-  NativeString FPath;
-  TTemporary FTemporary;
-  THandle FExisting;
-  bool FReplaces;
-  bool FCommitted = false;
-};
 
 bool IsSameFile(HANDLE a, HANDLE b) {
   BY_HANDLE_FILE_INFORMATION first, second;
@@ -240,46 +201,199 @@ DWORD LinkCount(HANDLE file) {
   return GetFileInformationByHandle(file, &information) ? information.nNumberOfLinks : 1;
 }
 
-}  // namespace
+TFileHandle ToFileHandle(const THandle& file) { return TFileHandle{reinterpret_cast<std::intptr_t>(file.Get())}; }
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input) {
-  // A NUL would cut the name short and write some other file.
-  if (path.find(L'\0') != NativeString::npos) return nullptr;
-  const NativeString longPath = LongPathForm(path);
+class TWin32OutputFile final : public TOutputFile, public TOutputSteps {
+public:
+  TWin32OutputFile(NativeString path, TFileHandle input, const TOutputCalls& calls)
+      : FPath(std::move(path)), FInput(input), FCalls(calls) {}
+
+  // Removed through its own handle where it can be, which may delete it
+  // also where no other could.
+  ~TWin32OutputFile() override {
+    if (FPlaced) return;
+    const bool removed = FTemporary.File.IsOpen() && KeepTemporary(false);
+    FTemporary.File.Close();
+    if (!removed && !FTemporary.Path.empty()) DeleteFileW(FTemporary.Path.c_str());
+  }
+
+  bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
+
+  bool Commit() override { return CommitOutput(*this); }
 
   // A folder or a read-only file is refused at once; what another program
   // holds for a moment is waited for. Sharing with every other opener, so
   // that the input (open for reading) is found by its identity.
-  const DWORD attributes = GetFileAttributesW(longPath.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-    return nullptr;
-  THandle existing;
-  const bool opened = Retried([&] {
-    existing = THandle(CreateFileW(longPath.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    return existing.IsOpen();
-  });
-  if (!opened && GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
-  if (existing.IsOpen() && input.IsOpen() && IsSameFile(existing.Get(), ToHandle(input))) return nullptr;
-
-  // Other hard links to an earlier output see the new one, as an overwrite
-  // in place would give them.
-  TTemporary temporary;
-  if (!existing.IsOpen() || LinkCount(existing.Get()) == 1) {
-    const bool replaces = existing.IsOpen();
-    const NativeString target = replaces ? FinalPath(existing.Get(), path) : path;
-    if (CreateTemporaryBeside(target, temporary)) {
-      existing.Close();
-      return std::make_unique<TWin32OutputFile>(target, std::move(temporary), replaces);
-    }
-    // A folder in which no file may be created still lets an earlier output
-    // be written over.
-    const DWORD error = GetLastError();
-    if (!existing.IsOpen() || (error != ERROR_ACCESS_DENIED && error != ERROR_WRITE_PROTECT)) return nullptr;
+  TFoundOutput Examine() override {
+    FEarlier.Close();
+    const NativeString longPath = LongPathForm(FPath);
+    const DWORD attributes = GetFileAttributesW(longPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+      return TFoundOutput::Refused;
+    const bool opened = Retried(FCalls, [&] {
+      FEarlier = THandle(CreateFileW(longPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+      return FEarlier.IsOpen();
+    });
+    if (!opened) return GetLastError() == ERROR_FILE_NOT_FOUND ? TFoundOutput::Nothing : TFoundOutput::Refused;
+    if (FInput.IsOpen() && IsSameFile(FEarlier.Get(), reinterpret_cast<HANDLE>(FInput.Value)))
+      return TFoundOutput::Refused;
+    if (LinkCount(FEarlier.Get()) != 1) return TFoundOutput::SeveralLinks;
+    FPath = FinalPath(FEarlier.Get(), FPath);
+    return TFoundOutput::OneLink;
   }
-  if (!CreateSystemTemporary(temporary)) return nullptr;
-  return std::make_unique<TWin32OutputFile>(std::move(temporary), std::move(existing));
+
+  TCreated CreateTemporaryBeside() override {
+    if (::CreateTemporaryBeside(FPath, FTemporary)) {
+      FBeside = true;
+      return TCreated::Done;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ? TCreated::Refused : TCreated::Failed;
+  }
+
+  bool CreateSystemTemporary() override { return ::CreateSystemTemporary(FTemporary); }
+
+  bool IsTemporaryBeside() const override { return FBeside; }
+
+  // A new output needs no wait for the disk, since a crash then loses nothing
+  // the input cannot give again. From the disposition's change to the rename
+  // a killed run would leave the temporary behind.
+  bool PlaceNew(bool& appeared) override {
+    const HANDLE file = FTemporary.File.Get();
+    std::vector<char> rename = RenameInformation(FPath);
+    if (!KeepTemporary(true)) return false;
+    FPlaced = Retried(FCalls, [&] {
+      return SetFileInformationByHandle(file, FileRenameInfo, rename.data(), static_cast<DWORD>(rename.size()));
+    });
+    const DWORD error = GetLastError();
+    appeared = !FPlaced && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+    if (!FPlaced) {
+      KeepTemporary(false);
+      return false;
+    }
+    return FTemporary.File.Close();
+  }
+
+  // An earlier output is replaced only once the new one is on the disk.
+  // ReplaceFileW keeps what the header lists; where it cannot serve (the
+  // earlier output is gone, or the replacement could not be renamed and both
+  // kept their names) the plain move does the replacing. It opens the
+  // replacement without sharing, so the temporary's handle is closed first.
+  bool Replace() override {
+    const HANDLE file = FTemporary.File.Get();
+    const NativeString target = LongPathForm(FPath);
+    FEarlier.Close();
+    if (!FlushFileBuffers(file) || !MayDelete(FCalls, target) || !KeepTemporary(true)) return false;
+    if (!FTemporary.File.Close()) return false;
+    const wchar_t* temporary = FTemporary.Path.c_str();
+    const NativeString backup = FreePath(FolderOf(target));
+    if (Retried(FCalls, [&] { return FCalls.Replace(target.c_str(), temporary, backup.c_str()); })) {
+      FPlaced = true;
+      Retried(FCalls, [&] { return DeleteFileW(backup.c_str()); });
+      return true;
+    }
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+      FPlaced = Retried(FCalls, [&] { return MoveFileExW(temporary, target.c_str(), MOVEFILE_WRITE_THROUGH); });
+      return FPlaced;
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+      FPlaced = Retried(FCalls, [&] {
+        return MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      });
+      return FPlaced;
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      // The earlier output went under the backup's name: it gets its own back.
+      Retried(FCalls, [&] { return MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH); });
+      return false;
+    default:
+      return false;
+    }
+  }
+
+  // The earlier output's name, attributes and links stay.
+  bool WriteOver() override {
+    std::vector<char> buffer(1 << 20);
+    TTemporary kept;
+    if (!::CreateSystemTemporary(kept)) return false;
+    return WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File), ToFileHandle(kept.File),
+                            buffer) &&
+           FEarlier.Close();
+  }
+
+private:
+  // Changes the temporary's disposition, so that a killed run leaves it or
+  // not.
+  bool KeepTemporary(bool keep) {
+    if (FTemporary.DeleteOnClose == !keep) return true;
+    if (!SetDeleteOnClose(FTemporary.File.Get(), !keep)) return false;
+    FTemporary.DeleteOnClose = !keep;
+    return true;
+  }
+
+  NativeString FPath;
+  TFileHandle FInput;
+  TOutputCalls FCalls;
+  TTemporary FTemporary;
+  bool FBeside = false;  // the temporary lies in the output's folder
+  bool FPlaced = false;  // the temporary is the output now
+  THandle FEarlier;      // what Examine found
+};
+
+HANDLE ToHandle(TFileHandle file) { return reinterpret_cast<HANDLE>(file.Value); }
+
+bool ReadSome(TFileHandle file, char* buffer, std::size_t size, std::size_t& count) {
+  DWORD done = 0;
+  const bool read = ReadFile(ToHandle(file), buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &done,
+                             nullptr);
+  count = done;
+  return read;
+}
+
+bool MoveTo(HANDLE file, std::int64_t offset) {
+  LARGE_INTEGER position;
+  position.QuadPart = offset;
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+}
+
+bool FileSize(TFileHandle file, std::int64_t& size) {
+  LARGE_INTEGER value;
+  if (!GetFileSizeEx(ToHandle(file), &value)) return false;
+  size = value.QuadPart;
+  return true;
+}
+
+// A file's end never lies beyond its allocation, so extending it takes its
+// room on the disk at once (a sparse file aside).
+bool Resize(TFileHandle file, std::int64_t size) {
+  return MoveTo(ToHandle(file), size) && SetEndOfFile(ToHandle(file));
+}
+
+}  // namespace
+
+const TOutputCalls SystemOutputCalls = {
+    .Read = ReadSome,
+    .Write = [](TFileHandle file, const char* bytes, std::size_t size) {
+      return WriteAll(ToHandle(file), std::string_view(bytes, size));
+    },
+    .Rewind = [](TFileHandle file) { return MoveTo(ToHandle(file), 0); },
+    .Size = FileSize,
+    .Resize = Resize,
+    .Flush = [](TFileHandle file) { return FlushFileBuffers(ToHandle(file)) != FALSE; },
+    .Replace = [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+      const DWORD flags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+      return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != FALSE;
+    },
+    .Wait = [](unsigned long milliseconds) { Sleep(milliseconds); },
+};
+
+std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input, const TOutputCalls& calls) {
+  // A NUL would cut the name short and write some other file.
+  if (path.find(L'\0') != NativeString::npos) return nullptr;
+  auto output = std::make_unique<TWin32OutputFile>(path, input, calls);
+  if (!StartOutput(*output)) return nullptr;
+  return output;
 }
 
 std::string_view OutputFilePreamble() {

@@ -2,10 +2,14 @@
 // leave in the folder, and what a replaced output keeps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+#include "FileAccess.h"
+#include "OutputCommit.h"
 #include "OutputFile.h"
 #include "TestFiles.h"
 
@@ -25,11 +31,21 @@ namespace {
 
 using TListing = std::map<fs::path, std::string>;
 
+// The bytes of a file, or "<held>" for one that another handle holds
+// without sharing reading (a temporary on Windows).
+std::string BytesOrHeld(const fs::path& path) {
+  try {
+    return ReadBytes(path);
+  } catch (const std::runtime_error&) {
+    return "<held>";
+  }
+}
+
 // Every file below folder with its bytes, links followed.
 TListing Listing(const fs::path& folder) {
   TListing listing;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    listing[entry.path().lexically_relative(folder)] = entry.is_directory() ? "<folder>" : ReadBytes(entry.path());
+    listing[entry.path().lexically_relative(folder)] = entry.is_directory() ? "<folder>" : BytesOrHeld(entry.path());
   return listing;
 }
 
@@ -116,6 +132,247 @@ TEST(OutputFile, AnOutputWithOtherHardLinksIsWrittenForAllOfThem) {
   EXPECT_EQ(Listing(folder.Path()), expected);
 }
 
+// The seam's calls, of which the one counted down to fails: as a disk that
+// fails a write, a read or a flush, or cannot grow a file, fails it.
+long CallsUntilFailure = 0;
+
+bool Failing() { return CallsUntilFailure > 0 && --CallsUntilFailure == 0; }
+
+const TOutputCalls FailingCalls = [] {
+  TOutputCalls calls = SystemOutputCalls;
+  calls.Read = [](TFileHandle file, char* buffer, std::size_t size, std::size_t& count) {
+    return !Failing() && SystemOutputCalls.Read(file, buffer, size, count);
+  };
+  calls.Write = [](TFileHandle file, const char* bytes, std::size_t size) {
+    return !Failing() && SystemOutputCalls.Write(file, bytes, size);
+  };
+  calls.Rewind = [](TFileHandle file) { return !Failing() && SystemOutputCalls.Rewind(file); };
+  calls.Size = [](TFileHandle file, std::int64_t& size) { return !Failing() && SystemOutputCalls.Size(file, size); };
+  calls.Resize = [](TFileHandle file, std::int64_t size) { return !Failing() && SystemOutputCalls.Resize(file, size); };
+  calls.Flush = [](TFileHandle file) { return !Failing() && SystemOutputCalls.Flush(file); };
+  return calls;
+}();
+
+// Bytes of the given length that no other case shares: a kept copy put back
+// in the wrong place shows.
+std::string Pattern(std::size_t length, char first) {
+  std::string bytes(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(first + i % 23 + i / 4099 % 7);
+  return bytes;
+}
+
+struct TInPlaceCase {
+  const char* Legend;
+  std::size_t EarlierSize;
+  std::size_t NewSize;
+};
+
+void PrintTo(const TInPlaceCase& c, std::ostream* out) { *out << c.Legend; }
+
+// Sizes beside the copy's 1 MiB buffer, so that each copy takes several rounds.
+const TInPlaceCase InPlaceCases[] = {
+    {"a larger new output", 300000, 2183798},
+    {"a smaller new output", 2183798, 300000},
+    {"one of the same size", 1100000, 1100000},
+};
+
+class CommitInPlace : public testing::TestWithParam<TInPlaceCase> {};
+
+// An earlier output with a second hard link is written over in place; every
+// call of that commit fails in turn, once, and the earlier output stays as it
+// was, under both names, until a run in which no call fails.
+TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
+  const TInPlaceCase& c = GetParam();
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  const std::string earlier = Pattern(c.EarlierSize, 'A');
+  const std::string bytes = Pattern(c.NewSize, 'a');
+  WriteBytes(path, earlier);
+  fs::create_hard_link(path, folder / "linked.nmea");
+  const TListing before = Listing(folder.Path());
+  bool committed = false;
+  long failing = 1;
+  for (; !committed && failing < 100; ++failing) {
+    {
+      const auto output = CreateOutputFile(Native(path), {}, FailingCalls);
+      ASSERT_TRUE(output);
+      ASSERT_TRUE(output->Write(bytes));
+      CallsUntilFailure = failing;
+      committed = output->Commit();
+      const bool failed = CallsUntilFailure == 0;
+      CallsUntilFailure = 0;
+      if (failed) {
+        EXPECT_FALSE(committed) << "the commit saw its call " << failing << " fail";
+      } else {
+        EXPECT_TRUE(committed) << "no call failed";
+      }
+    }
+    if (!committed) {
+      EXPECT_EQ(Listing(folder.Path()), before) << "call " << failing << " failed";
+    }
+  }
+  ASSERT_TRUE(committed);
+  EXPECT_GT(failing, 10) << "the commit takes its calls through the seam";
+  EXPECT_EQ(Listing(folder.Path()), (TListing{{"linked.nmea", bytes}, {"out.nmea", bytes}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CommitInPlace, testing::ValuesIn(InPlaceCases));
+
+// The commit's order with steps that record what they are asked: a file that
+// appears between the look at the path and the rename is looked at again,
+// as an earlier output, and never replaced unlooked at.
+class TRecordedSteps final : public TOutputSteps {
+public:
+  explicit TRecordedSteps(std::vector<TFoundOutput> found) : FFound(std::move(found)) {}
+  std::string Calls;
+
+  TFoundOutput Examine() override {
+    Calls += "examine ";
+    const TFoundOutput found = FFound.front();
+    if (FFound.size() > 1) FFound.erase(FFound.begin());
+    return found;
+  }
+  TCreated CreateTemporaryBeside() override { return TCreated::Done; }
+  bool CreateSystemTemporary() override { return true; }
+  bool IsTemporaryBeside() const override { return true; }
+  bool PlaceNew(bool& appeared) override {
+    Calls += "place ";
+    appeared = FFound.front() != TFoundOutput::Nothing;
+    return !appeared;
+  }
+  bool Replace() override {
+    Calls += "replace";
+    return true;
+  }
+  bool WriteOver() override {
+    Calls += "write over";
+    return true;
+  }
+
+private:
+  std::vector<TFoundOutput> FFound;  // what each look finds; the last stays
+};
+
+TEST(OutputCommit, AFileThatAppearsAtTheRenameIsExaminedAsAnEarlierOutput) {
+  using enum TFoundOutput;
+  const struct {
+    std::vector<TFoundOutput> Found;
+    bool Committed;
+    std::string Calls;
+  } cases[] = {
+      {{Nothing}, true, "examine place "},
+      {{Nothing, Refused}, false, "examine place examine "},
+      {{Nothing, OneLink}, true, "examine place examine replace"},
+      {{Nothing, SeveralLinks}, true, "examine place examine write over"},
+  };
+  for (const auto& c : cases) {
+    TRecordedSteps steps(c.Found);
+    EXPECT_EQ(CommitOutput(steps), c.Committed) << c.Calls;
+    EXPECT_EQ(steps.Calls, c.Calls);
+  }
+}
+
+#ifdef _WIN32
+
+bool MakeReadOnly(const fs::path& path) { return SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY); }
+
+#else
+
+// Root writes whatever the permission bits say.
+bool MakeReadOnly(const fs::path& path) { return geteuid() != 0 && chmod(path.c_str(), 0444) == 0; }
+
+#endif
+
+struct TAtCommitCase {
+  const char* Legend;
+  bool EarlierAtStart;
+  // Changes what stands at the path during the run; false when it cannot.
+  std::function<bool(const fs::path& output, const fs::path& input)> Change;
+  bool Committed;
+};
+
+void PrintTo(const TAtCommitCase& c, std::ostream* out) { *out << c.Legend; }
+
+const std::string Other = "another program's file\r\n";
+
+const TAtCommitCase AtCommitCases[] = {
+    {"a plain file appeared", false,
+     [](const fs::path& output, const fs::path&) {
+       WriteBytes(output, Other);
+       return true;
+     },
+     true},
+    {"a read-only file appeared", false,
+     [](const fs::path& output, const fs::path&) {
+       WriteBytes(output, Other);
+       return MakeReadOnly(output);
+     },
+     false},
+    {"a folder appeared", false,
+     [](const fs::path& output, const fs::path&) { return fs::create_directory(output); }, false},
+    {"the input appeared under the output's name", false,
+     [](const fs::path& output, const fs::path& input) {
+       fs::create_hard_link(input, output);
+       return true;
+     },
+     false},
+    {"a file with another hard link appeared", false,
+     [](const fs::path& output, const fs::path&) {
+       WriteBytes(output, Other);
+       fs::create_hard_link(output, output.parent_path() / "linked.nmea");
+       return true;
+     },
+     true},
+    {"the earlier output became read only", true,
+     [](const fs::path& output, const fs::path&) { return MakeReadOnly(output); }, false},
+    {"the earlier output went", true,
+     [](const fs::path& output, const fs::path&) { return fs::remove(output); }, true},
+};
+
+class AtTheCommit : public testing::TestWithParam<TAtCommitCase> {};
+
+// Whatever stands at the output path at the commit meets the checks of an
+// earlier output found at the start: what may be replaced is (a file with
+// other hard links written over, so that they see it), what may not stays
+// as it was.
+TEST_P(AtTheCommit, WhatStandsAtThePathIsCheckedAsAnEarlierOutput) {
+  const TAtCommitCase& c = GetParam();
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  const fs::path inputPath = folder / "in.nmea";
+  WriteBytes(inputPath, Sentence);
+  if (c.EarlierAtStart) WriteBytes(path, Earlier);
+  std::uint64_t size = 0;
+  auto input = OpenFileForReading(Native(inputPath), size);
+  ASSERT_TRUE(input);
+  {
+    const auto output = CreateOutputFile(Native(path), *input);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->Write(Sentence + Sentence));
+    if (!c.Change(path, inputPath)) {
+      CloseFile(*input);
+      GTEST_SKIP() << "this user writes read-only files";
+    }
+    const TListing changed = Listing(folder.Path());
+    EXPECT_EQ(output->Commit(), c.Committed);
+    if (!c.Committed) {
+      EXPECT_EQ(Listing(folder.Path()), changed) << "left as it was";
+    }
+  }
+  CloseFile(*input);
+  if (c.Committed) {
+    EXPECT_EQ(ReadBytes(path), Sentence + Sentence);
+    for (const auto& [name, bytes] : Listing(folder.Path()))
+      EXPECT_TRUE(name == "in.nmea" || bytes == Sentence + Sentence) << name << " holds the new output";
+  }
+  EXPECT_EQ(ReadBytes(inputPath), Sentence);
+#ifdef _WIN32
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AtTheCommit, testing::ValuesIn(AtCommitCases));
+
 #ifdef _WIN32
 
 bool IsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
@@ -133,6 +390,83 @@ TEST(OutputFile, AReplacedOutputKeepsItsAttributes) {
   if (IsWine()) GTEST_SKIP() << "Wine's ReplaceFileW keeps no attribute of the replaced file";
   EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
+
+// ReplaceFileW made to fail as Windows makes it fail, which Wine's never
+// does: a scanner or indexer that holds the just-closed temporary (5, 32,
+// 33), a replaced file that could not be deleted (1175), a replacement that
+// could not be renamed (1176, both keep their names) or moved (1177, the
+// earlier output already under the backup's name), an earlier output gone.
+struct TReplaceFailure {
+  const char* Legend;
+  DWORD Error;
+  int Times;  // failures before the system's ReplaceFileW serves
+  bool Committed;
+  int Waits;  // before the attempts after the first; -1: about two seconds of them
+};
+
+void PrintTo(const TReplaceFailure& c, std::ostream* out) { *out << c.Legend; }
+
+DWORD ReplaceError = 0;
+int ReplaceFailuresLeft = 0;
+std::vector<unsigned long> Waits;
+
+const TOutputCalls FailingReplace = [] {
+  TOutputCalls calls = SystemOutputCalls;
+  calls.Replace = [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+    if (ReplaceFailuresLeft == 0) return SystemOutputCalls.Replace(replaced, replacement, backup);
+    --ReplaceFailuresLeft;
+    if (ReplaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileW(replaced, backup);
+    if (ReplaceError == ERROR_FILE_NOT_FOUND) DeleteFileW(replaced);
+    SetLastError(ReplaceError);
+    return false;
+  };
+  calls.Wait = [](unsigned long milliseconds) { Waits.push_back(milliseconds); };
+  return calls;
+}();
+
+const TReplaceFailure ReplaceFailures[] = {
+    {"access denied for a moment", ERROR_ACCESS_DENIED, 3, true, 3},
+    {"a sharing violation for a moment", ERROR_SHARING_VIOLATION, 5, true, 5},
+    {"a lock violation for a moment", ERROR_LOCK_VIOLATION, 1, true, 1},
+    {"the replaced file could not be deleted for a moment", ERROR_UNABLE_TO_REMOVE_REPLACED, 2, true, 2},
+    {"a sharing violation that lasts", ERROR_SHARING_VIOLATION, 1000, false, -1},
+    {"the replacement could not be renamed", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, true, 0},
+    {"the replacement could not be moved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, false, 0},
+    {"the earlier output is gone", ERROR_FILE_NOT_FOUND, 1, true, 0},
+    {"an error that no retry helps", ERROR_INVALID_PARAMETER, 1, false, 0},
+};
+
+class FailingReplaceFile : public testing::TestWithParam<TReplaceFailure> {};
+
+TEST_P(FailingReplaceFile, IsRetriedOrFallsBackOrLeavesTheEarlierOutputUnderItsName) {
+  const TReplaceFailure& c = GetParam();
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  WriteBytes(path, Earlier);
+  ReplaceError = c.Error;
+  ReplaceFailuresLeft = c.Times;
+  Waits.clear();
+  {
+    const auto output = CreateOutputFile(Native(path), {}, FailingReplace);
+    ASSERT_TRUE(output);
+    ASSERT_TRUE(output->Write(Sentence));
+    EXPECT_EQ(output->Commit(), c.Committed);
+  }
+  ReplaceFailuresLeft = 0;
+  EXPECT_EQ(Listing(folder.Path()), (TListing{{"out.nmea", c.Committed ? Sentence : Earlier}}))
+      << "no temporary or backup is left";
+  for (std::size_t i = 1; i < Waits.size(); ++i) EXPECT_GE(Waits[i], Waits[i - 1]) << "the waits grow";
+  if (c.Waits >= 0) {
+    EXPECT_EQ(Waits.size(), static_cast<std::size_t>(c.Waits));
+  } else {
+    const unsigned long waited = std::accumulate(Waits.begin(), Waits.end(), 0ul);
+    EXPECT_GE(waited, 1900ul);
+    EXPECT_LE(waited, 2600ul);
+    EXPECT_LT(Waits.front(), Waits.back());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailingReplaceFile, testing::ValuesIn(ReplaceFailures));
 
 #else
 

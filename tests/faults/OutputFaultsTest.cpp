@@ -205,19 +205,35 @@ bool Fits(const fs::path& folder, std::size_t bytes) {
   return written;
 }
 
-TEST_F(FailingWrites, AWriteThatFailsPartWayKeepsTheEarlierOutput) {
-  // 40,956 bytes of input give 44,369 bytes of output.
+// 40,956 bytes of input, which give 44,369 bytes of output, beside an
+// earlier output, in a folder that cannot take them.
+void MakeInputTooLargeToFit(const fs::path& folder) {
   std::string content;
   for (int line = 0; line < 3413; ++line) content += Gga + "\n";
-  const fs::path input = *Root / "in.nmea";
+  const fs::path input = folder / "in.nmea";
   WriteBytes(input, content);
   ASSERT_EQ(ReadBytes(input), content) << "the input must fit";
-  WriteBytes(*Root / "in_T.nmea", "a good earlier output\r\n");
-  ASSERT_TRUE(Fits(*Root, 16384)) << "the write must start before it fails";
-  ASSERT_FALSE(Fits(*Root, 3413 * 13)) << "the folder takes the whole output: the fault is not there";
+  WriteBytes(folder / "in_T.nmea", "a good earlier output\r\n");
+  ASSERT_TRUE(Fits(folder, 16384)) << "the write must start before it fails";
+  ASSERT_FALSE(Fits(folder, 3413 * 13)) << "the folder takes the whole output: the fault is not there";
+}
 
-  ExpectFailure(input, {.Line = NATIVE("* File write error: ") + Native(*Root / "in_T.nmea") + LineEnd,
-                        .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+TEST_F(FailingWrites, AWriteThatFailsPartWayKeepsTheEarlierOutput) {
+  MakeInputTooLargeToFit(*Root);
+  ExpectFailure(*Root / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(*Root / "in_T.nmea") + LineEnd,
+                                    .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+}
+
+// An earlier output with a second hard link is written over in place, from
+// a temporary in the system's folder: natively the disk is found full when
+// the earlier output is to grow, and it keeps every byte under both names.
+// (Under Wine the file-size limit already stops that temporary.)
+TEST_F(FailingWrites, ACommitInPlaceOnAFullDiskKeepsTheEarlierOutput) {
+  MakeInputTooLargeToFit(*Root);
+  fs::create_hard_link(*Root / "in_T.nmea", *Root / "linked.nmea");
+  ExpectFailure(*Root / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(*Root / "in_T.nmea") + LineEnd,
+                                    .Status = NATIVE(" in.nmea  Reading (100.0%)")});
+  fs::remove(*Root / "linked.nmea");
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "OutputCommit.h"
+
+#include <cstdint>
+
+bool StartOutput(TOutputSteps& steps) {
+  const TFoundOutput found = steps.Examine();
+  if (found == TFoundOutput::Refused) return false;
+  if (found != TFoundOutput::SeveralLinks) {
+    const TCreated created = steps.CreateTemporaryBeside();
+    if (created == TCreated::Done) return true;
+    // A folder in which no file may be created still lets an earlier output
+    // be written over.
+    if (found == TFoundOutput::Nothing || created == TCreated::Failed) return false;
+  }
+  return steps.CreateSystemTemporary();
+}
+
+bool CommitOutput(TOutputSteps& steps) {
+  // Another program that keeps making and removing the file could keep the
+  // loop going: a few rounds, then a write error.
+  for (int round = 0; round < 3; ++round) {
+    switch (steps.Examine()) {
+    case TFoundOutput::Nothing: {
+      bool appeared = false;
+      if (steps.IsTemporaryBeside() && steps.PlaceNew(appeared)) return true;
+      if (!appeared) return false;
+      break;
+    }
+    case TFoundOutput::Refused:
+      return false;
+    case TFoundOutput::OneLink:
+      return steps.IsTemporaryBeside() ? steps.Replace() : steps.WriteOver();
+    case TFoundOutput::SeveralLinks:
+      return steps.WriteOver();
+    }
+  }
+  return false;
+}
+
+namespace {
+
+bool CopyWhole(const TOutputCalls& calls, TFileHandle from, TFileHandle to, std::span<char> buffer) {
+  if (!calls.Rewind(from) || !calls.Rewind(to)) return false;
+  for (;;) {
+    std::size_t count = 0;
+    if (!calls.Read(from, buffer.data(), buffer.size(), count)) return false;
+    if (count == 0) return true;
+    if (!calls.Write(to, buffer.data(), count)) return false;
+  }
+}
+
+}  // namespace
+
+bool WriteOverKeeping(const TOutputCalls& calls, TFileHandle earlier, TFileHandle source, TFileHandle kept,
+                      std::span<char> buffer) {
+  std::int64_t earlierSize = 0;
+  std::int64_t newSize = 0;
+  if (!calls.Size(earlier, earlierSize) || !calls.Size(source, newSize)) return false;
+  if (!CopyWhole(calls, earlier, kept, buffer)) return false;
+  // Growing takes the disk's room at once: a full disk then fails here, where
+  // cutting the file back leaves every earlier byte as it was.
+  if (newSize > earlierSize && !calls.Resize(earlier, newSize)) {
+    calls.Resize(earlier, earlierSize);
+    return false;
+  }
+  if (CopyWhole(calls, source, earlier, buffer) && calls.Resize(earlier, newSize) && calls.Flush(earlier)) return true;
+  if (CopyWhole(calls, kept, earlier, buffer) && calls.Resize(earlier, earlierSize)) calls.Flush(earlier);
+  return false;
+}
