@@ -20,7 +20,7 @@ struct TFileHandle {
 
 // How long a read of an input that may wait waits before it gives the caller
 // back control, so that it can yield and see an abort.
-inline constexpr int InputWaitMilliseconds = 50;
+inline constexpr int InputWaitMilliseconds = 20;
 
 // Opens an existing file for reading only, sharing reading, writing, renaming
 // and deleting with other programs (a logger may rotate its log meanwhile);

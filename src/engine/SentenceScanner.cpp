@@ -116,7 +116,8 @@ TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSente
     }
     if (step != TScanStep::BlockUsedUp) return step;
   }
-  return ScanReadBuffer(candidate, sink) ? TScanStep::BlockUsedUp : TScanStep::Stopped;
+  if (!ScanReadBuffer(candidate, sink)) return TScanStep::Stopped;
+  return ReadBuffer + BufferCount == ReadBytes + ReadCount ? TScanStep::ReadUsedUp : TScanStep::BlockUsedUp;
 }
 
 namespace {

@@ -92,6 +92,7 @@ bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink);
 enum class TScanStep {
   Stopped,       // the sink stopped the scan
   BlockUsedUp,   // the block ended; candidate holds the line so far
+  ReadUsedUp,    // so did the bytes of the last read: the next step reads
   InputWaiting,  // an input that may wait had no bytes yet
   InputEnd,      // InputEnded is set and candidate empty
 };

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -163,6 +165,86 @@ TEST_F(ConvertStreamTest, ASlowCommitKeepsTheConversionYielding) {
   EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TSlowOutput>(medium); }), 1);
   EXPECT_EQ(yieldsWhileCommitting, 3);
   EXPECT_EQ(medium.Bytes, Gga + "\r\n");
+}
+
+// An output that notes when each sentence reached it.
+class TTimedOutput final : public TOutputFile {
+public:
+  explicit TTimedOutput(std::vector<std::chrono::steady_clock::time_point>& arrivals) : FArrivals(arrivals) {}
+  bool Write(std::string_view bytes) override {
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; (at = bytes.find('\n', at)) != std::string_view::npos; ++at) FArrivals.push_back(now);
+    return true;
+  }
+  bool Commit() override { return true; }
+
+private:
+  std::vector<std::chrono::steady_clock::time_point>& FArrivals;
+};
+
+// A receiver that mixes binary records into its stream never leaves the pipe
+// quiet: each sentence must still come out long before the next, and not
+// when the input ends. The bound is far below these margins.
+TEST_F(ConvertStreamTest, ASentenceBetweenTricklingBinaryBytesReachesTheOutputSoon) {
+  using namespace std::chrono;
+  constexpr int Sentences = 3;
+  constexpr auto Apart = milliseconds(700);
+  constexpr auto Margin = milliseconds(500);
+  TPipe pipe;
+  std::vector<steady_clock::time_point> sent;
+  std::thread feeder([&] {
+    const auto start = steady_clock::now();
+    for (int sentence = 0; sentence <= Sentences; ++sentence) {
+      if (sentence < Sentences) {
+        pipe.Write(Gga + "\r\n");
+        sent.push_back(steady_clock::now());
+      }
+      // Four bytes of a binary record every 10 ms until the next sentence:
+      // never a pause as long as a read waits.
+      while (steady_clock::now() < start + (sentence + 1) * Apart) {
+        pipe.Write(std::string("\xB5\x62\x01\x07", 4));
+        std::this_thread::sleep_for(milliseconds(10));
+      }
+    }
+    pipe.CloseWriting();
+  });
+  std::vector<steady_clock::time_point> arrived;
+  UseInputFile(pipe.Reading, 0);
+  const auto converted = ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TTimedOutput>(arrived); });
+  feeder.join();
+  EXPECT_EQ(converted, Sentences);
+  ASSERT_EQ(arrived.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i)
+    EXPECT_LT(arrived[i] - sent[i], Margin) << "sentence " << i << " came "
+                                             << duration_cast<milliseconds>(arrived[i] - sent[i]).count() << " ms late";
+}
+
+// An output whose write or commit raises what no output is meant to raise.
+class TRaisingOutput final : public TOutputFile {
+public:
+  explicit TRaisingOutput(bool atCommit) : FAtCommit(atCommit) {}
+  bool Write(std::string_view) override {
+    if (!FAtCommit) throw std::runtime_error("write");
+    return true;
+  }
+  bool Commit() override { throw std::logic_error("commit"); }
+
+private:
+  bool FAtCommit;
+};
+
+TEST_F(ConvertStreamTest, AnExceptionOnTheWritersThreadFailsTheFileAlone) {
+  for (const bool atCommit : {false, true}) {
+    TPipe pipe;
+    pipe.Write(Gga + "\r\n");
+    pipe.CloseWriting();
+    Ui.ReportLines.clear();
+    UseInputFile(pipe.Reading, 0);
+    EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TRaisingOutput>(atCommit); }),
+              FileFailed)
+        << (atCommit ? "at the commit" : "at a write");
+    EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + Output + NATIVE("\r\n")});
+  }
 }
 
 TEST_F(ConvertStreamTest, AWriteThatFailsMidFileStopsTheReading) {
