@@ -198,6 +198,8 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
   const NativeString completed = NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(writer.Count()) +
                                  NATIVE(" lines") + NativeString(LineBreak);
   if (!writing || !writer.Commit()) {
+    // The last write, held up by the output's reader, gave way to the abort.
+    if (AbortRequested) return AbortedByUser;
     ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
     return FileFailed;
   }

@@ -23,8 +23,7 @@ TSentenceWriter::~TSentenceWriter() {
     FStopping = true;
     FJobGiven.notify_one();
     // No user interface here: this may run while an exception unwinds.
-    while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FWorkerEnded; }))
-      if (FStop) InterruptBlockingCall(FWorker);
+    while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FWorkerEnded; })) InterruptStalledWrite();
   }
   FWorker.join();
 }
@@ -82,8 +81,16 @@ bool TSentenceWriter::WaitForWorker(bool mayGiveUp) {
     FWhileWaiting();
     lock.lock();
     if (FStop && mayGiveUp) return false;
+    InterruptStalledWrite();
   }
   return true;
+}
+
+// Repeated while the wait goes on: an interrupt that comes before the write
+// has begun is lost. The output's commit itself is left to end, so that it
+// never stops halfway.
+void TSentenceWriter::InterruptStalledWrite() {
+  if (FStop && FJob != TJob::None && !FCommitting) InterruptBlockingCall(FWorker);
 }
 
 void TSentenceWriter::Work() {
@@ -102,7 +109,15 @@ void TSentenceWriter::Work() {
     // An exception must not leave the thread: the conversion reports memory
     // as memory, anything else as a failed write.
     try {
-      written = FOutput->Write(FWriting.Bytes()) && (job != TJob::Commit || FOutput->Commit());
+      bool done = FOutput->Write(FWriting.Bytes());
+      if (done && job == TJob::Commit) {
+        {
+          const std::lock_guard committing(FMutex);
+          FCommitting = true;
+        }
+        done = FOutput->Commit();
+      }
+      written = done;
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
     } catch (...) {

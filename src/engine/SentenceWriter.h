@@ -51,7 +51,7 @@ public:
   // stream's output keeps up with its input. False as Append.
   bool HandOverGathered(std::chrono::steady_clock::duration olderThan = {});
   // Writes the rest and puts the output in place, waiting for it whatever
-  // stop says. False when that failed.
+  // stop says (a write that stop interrupts fails). False when that failed.
   bool Commit();
 
   std::int64_t Count() const { return FCount; }
@@ -65,6 +65,8 @@ private:
   __attribute__((noinline)) void NoteFirstGathered() { FFirstGatheredAt = std::chrono::steady_clock::now(); }
   bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
+  // Under FMutex.
+  void InterruptStalledWrite();
   void Work();
 
   TCreateOutput FCreateOutput;
@@ -84,6 +86,7 @@ private:
   TJob FJob = TJob::None;
   bool FFailed = false;
   bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
+  bool FCommitting = false;  // the output's commit is under way
   bool FStopping = false;
   bool FWorkerEnded = false;
   std::thread FWorker;  // started with the first job
