@@ -6,6 +6,7 @@
 
 #include "ConvertFile.h"
 #include "FileAccess.h"
+#include "FileNames.h"
 #include "OutputFile.h"
 #include "SentenceScanner.h"
 
@@ -62,6 +63,13 @@ private:
 #endif
 };
 
+std::int64_t RefuseOutput(TUserInterface& ui, NativeStringView outputName) {
+  const NativeString refused = NATIVE("Output is standard input's file: ") + NativeString(outputName);
+  ui.SetStatusText(NATIVE("  ") + refused);
+  ui.AppendReportLine(NATIVE("* ") + refused + NATIVE("\r\n"));
+  return FileFailed;
+}
+
 }  // namespace
 
 void UseBinaryStandardStreams() {
@@ -83,9 +91,20 @@ std::int64_t ConvertStandardInput(TUserInterface& ui) {
     ui.AppendReportLine(NATIVE("* Can not open: ") + inputName + NATIVE("\r\n"));
     return FileFailed;
   }
+  // A filter that wrote into its own input would read its output again and
+  // again, until the disk is full.
+  if (IsSameFile(*input, StandardOutput())) return RefuseOutput(ui, OutputName);
   // Standard input stays open: it is the process's, not the batch's.
   UseInputFile(*input, size);
   ui.AppendReportLine(NATIVE("File open: ") + inputName);
   return ConvertStream(
       ui, inputName, NativeString(OutputName), [] { return std::make_unique<TStandardOutput>(); }, {});
+}
+
+std::int64_t ConvertFileBesideStandardInput(TUserInterface& ui, const NativeString& path) {
+  std::uint64_t size = 0;
+  const auto input = StandardInput(size);
+  const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
+  if (input && IsSameFile(outputPath, *input)) return RefuseOutput(ui, outputPath);
+  return ConvertFile(ui, path);
 }

@@ -33,6 +33,16 @@ std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uin
 // fills size (0 when it is no file). It is not to be closed.
 std::optional<TFileHandle> StandardInput(std::uint64_t& size);
 
+// The process's standard output, for IsSameFile; not to be closed.
+TFileHandle StandardOutput();
+
+// Whether both are one disk file (the same device and inode; on Windows the
+// same volume serial number and file index). A device or a pipe never is:
+// a terminal or /dev/null may well be standard input and output at once.
+bool IsSameFile(TFileHandle a, TFileHandle b);
+// Likewise for the file at path, its symbolic links followed.
+bool IsSameFile(const NativeString& path, TFileHandle file);
+
 enum class TReadResult {
   Delivered,  // bytes came
   Ended,      // the end of the input

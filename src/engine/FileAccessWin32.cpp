@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -60,6 +61,37 @@ std::optional<TFileHandle> StandardInput(std::uint64_t& size) {
   const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return std::nullopt;
   return ToInput(handle, size);
+}
+
+TFileHandle StandardOutput() { return TFileHandle{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))}; }
+
+namespace {
+
+std::optional<BY_HANDLE_FILE_INFORMATION> DiskFileIdentity(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return information;
+}
+
+bool IsSameDiskFile(HANDLE a, HANDLE b) {
+  const auto first = DiskFileIdentity(a);
+  const auto second = DiskFileIdentity(b);
+  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+         first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+}  // namespace
+
+bool IsSameFile(TFileHandle a, TFileHandle b) { return IsSameDiskFile(ToHandle(a), ToHandle(b)); }
+
+bool IsSameFile(const NativeString& path, TFileHandle file) {
+  // No access asked for: only the file's identity is read.
+  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = IsSameDiskFile(named, ToHandle(file));
+  CloseHandle(named);
+  return same;
 }
 
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
