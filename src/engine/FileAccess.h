@@ -15,6 +15,10 @@ struct TFileHandle {
   // A FIFO, pipe or device: its bytes may be long in coming, so a read waits
   // only a little for them.
   bool MayWait = false;
+  // On Windows a pipe that cannot be peeked (a socket, or under Wine a Unix
+  // pipe): read on a worker thread, whose read the caller waits for only a
+  // little, until StopReading.
+  bool ReadOnWorker = false;
   bool IsOpen() const { return Value != -1; }
 };
 
@@ -54,5 +58,10 @@ enum class TReadResult {
 // input that may wait.
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode);
+
+// Ends the worker that reads the input, if it has one: a read under way is
+// cancelled and its bytes are lost. Before the input is closed, and when a
+// conversion of standard input ends.
+void StopReading(TFileHandle file);
 
 void CloseFile(TFileHandle& file);

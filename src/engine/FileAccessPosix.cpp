@@ -86,6 +86,9 @@ TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std
   }
 }
 
+// Every stream here can be polled.
+void StopReading(TFileHandle) {}
+
 void CloseFile(TFileHandle& file) {
   if (file.IsOpen()) close(ToDescriptor(file));
   file = TFileHandle{};

@@ -101,7 +101,10 @@ TReadingAhead::TReadingAhead() {
   ReadAhead.emplace(InputFile);
 }
 
-TReadingAhead::~TReadingAhead() { ReadAhead.reset(); }
+TReadingAhead::~TReadingAhead() {
+  ReadAhead.reset();
+  StopReading(InputFile);
+}
 
 void WaitUntilReadAheadRests() {
   if (ReadAhead) ReadAhead->WaitUntilResting();

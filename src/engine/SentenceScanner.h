@@ -55,8 +55,9 @@ void UseInputFile(TFileHandle input, std::uint64_t size);
 // While one exists, InputFile, when it is a file and not a stream, and
 // larger than one read, is read ahead of the scan on a worker thread
 // (InputReadAhead.h). Made once the input is open; it must go before the
-// input is closed, and its worker goes with it. Raises std::system_error
-// when the worker cannot be started.
+// input is closed, and its worker goes with it, as does the worker that
+// reads a stream that cannot be polled (StopReading). Raises
+// std::system_error when the worker cannot be started.
 class TReadingAhead {
 public:
   TReadingAhead();
