@@ -27,7 +27,7 @@ scripts/install-deps.sh
 scripts/install-deps.sh gpsbabel time
 say "building (release, native and Windows)"
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target vantrel-cli scanner_benchmark >/dev/null
+cmake --build --preset linux --target vantrel-cli scanner_benchmark stream_latency >/dev/null
 cmake --preset windows >/dev/null
 windows_targets=(vantrel-cli)
 # The window program may not be part of every checkout yet.
@@ -268,6 +268,20 @@ rm -f "$work/filter_T.log" "$work/parts_T.log"
 parallel_rows="| 10 | vantrel-cli - < test log > file, one run | $(calc "%.0f" "$filter_s * 1000") ms, $(calc "%.0f" "$log_bytes / $filter_s / 1e6") MB/s | 1 | | |
 | 10 | parallel --pipepart --block 64M -k vantrel-cli -, $parts_count parts on $(nproc) cores | $(calc "%.0f" "$parts_s * 1000") ms, $(calc "%.0f" "$log_bytes / $parts_s / 1e6") MB/s | $(calc "%.2f" "$filter_s / $parts_s")× one run | | |"
 
+# ---- A live stream: how late its sentences come out ------------------------
+# Each feed runs BENCH_LATENCY_SECONDS (default 10) in real time: the feeds'
+# own pace, not the machine's, sets the length.
+say "latency of a live stream through vantrel-cli -"
+build/linux/bench/stream_latency "$cli" "${BENCH_LATENCY_SECONDS:-10}" >"$work/latency.txt"
+latency_row() { # FEED LEGEND
+  awk -v feed="$1" -v legend="$2" '$1 == feed {
+    printf "| 11 | vantrel-cli -, a sentence'"'"'s latency: %s | worst %.0f ms, median %.0f ms (%d sentences) | | ≤ 100 ms | %s |\n",
+      legend, $2, $3, $4, ($2 <= 100) ? "yes" : "**no**" }' "$work/latency.txt"
+}
+latency_rows="$(latency_row quiet "one sentence a second, quiet between")
+$(latency_row trickle "one a second, 4 binary bytes every 20 ms")
+$(latency_row saturated "9600 baud full, 10 bytes every 10 ms")"
+
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
 scan_rate() {
@@ -330,4 +344,5 @@ $window_row
 | 8 | vantrel-cli on 256 MiB of random bytes without "\$" | $(ms "$random_cli_s") ms (cat $(ms "$random_cat_s") ms) | ${random_ratio}× cat | ≤ 2× | $(holds "$random_ratio <= 2") |
 | 9 | growth: vantrel-cli on 256 MB, 1 GiB, 4 GiB of the log | ${growth_rates[0]}, ${growth_rates[1]}, ${growth_rates[2]} MB/s | 4 GiB at ${growth_flat}× 256 MB | flat (≥ 0.8×) | $(holds "$growth_flat >= 0.8") |
 $parallel_rows
+$latency_rows
 EOF

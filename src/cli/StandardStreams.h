@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "NativeText.h"
 #include "UserInterface.h"
 
 // Puts standard input and output in binary mode (Windows; nothing on POSIX),
@@ -13,5 +14,12 @@ void UseBinaryStandardStreams();
 // Reads standard input to its end and writes the kept sentences to standard
 // output as they are found, byte for byte an output file's lines without a
 // byte-order mark; reports as ConvertFile does, naming "standard input" and
-// "standard output". Returns what ConvertFile returns.
+// "standard output". Returns what ConvertFile returns. A standard output
+// that is standard input's file is refused before anything is read or
+// written: "* Output is standard input's file: standard output".
 std::int64_t ConvertStandardInput(TUserInterface& ui);
+
+// ConvertFile for a file of a batch that also reads standard input: an
+// output that is standard input's file is refused before anything is read
+// or written, with "* Output is standard input's file: " and its path.
+std::int64_t ConvertFileBesideStandardInput(TUserInterface& ui, const NativeString& path);

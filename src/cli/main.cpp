@@ -79,8 +79,9 @@ int Run(const std::vector<NativeString>& arguments) {
   const bool filtering = std::find(files.begin(), files.end(), StandardStreamName) != files.end();
   if (filtering) UseBinaryStandardStreams();
   TConsoleUserInterface console(filtering ? *err : *out, *err, InterruptReceived);
-  const TBatchResult result = ConvertFiles(console, files, [](TUserInterface& ui, const NativeString& path) {
-    return path == StandardStreamName ? ConvertStandardInput(ui) : ConvertFile(ui, path);
+  const TBatchResult result = ConvertFiles(console, files, [filtering](TUserInterface& ui, const NativeString& path) {
+    if (path == StandardStreamName) return ConvertStandardInput(ui);
+    return filtering ? ConvertFileBesideStandardInput(ui, path) : ConvertFile(ui, path);
   });
   console.Finish();
   ReportBatchEnded();

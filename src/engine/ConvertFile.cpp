@@ -1,5 +1,6 @@
 #include "ConvertFile.h"
 
+#include <chrono>
 #include <new>
 #include <string>
 #include <system_error>
@@ -132,6 +133,13 @@ private:
   bool FWriterFailed = false;
 };
 
+// A stream's sentences are handed on before a read once the first of them
+// has waited this long; as a read waits at most InputWaitMilliseconds, each
+// reaches the output well within StreamLatency of the read of its line end,
+// whatever comes between sentences. A file's go in full chunks.
+constexpr auto StreamHandOverAge = std::chrono::milliseconds(InputWaitMilliseconds);
+static_assert(StreamHandOverAge + std::chrono::milliseconds(InputWaitMilliseconds) <= StreamLatency / 2);
+
 // Reads to the end of the input or to an abort, handing every sentence to
 // the writer; false when the writer failed first.
 bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
@@ -143,6 +151,10 @@ bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
         if (sentences.WriterFailed()) return false;
         break;
       case TScanStep::BlockUsedUp: progress.ShowBlockUsedUp(); break;
+      case TScanStep::ReadUsedUp:
+        progress.ShowBlockUsedUp();
+        if (InputFile.MayWait && !writer.HandOverGathered(StreamHandOverAge)) return false;
+        break;
       case TScanStep::InputWaiting:
         progress.Beat();
         if (!writer.HandOverGathered()) return false;
@@ -175,10 +187,7 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
                               const TCreateOutput& createOutput, std::string_view preamble) {
   const TReadingAhead readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
-  TSentenceWriter writer(createOutput, preamble, [&] {
-    progress.Beat();
-    return !AbortRequested;
-  });
+  TSentenceWriter writer(createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
   const bool writing = ReadAllSentences(progress, writer);
   if (AbortRequested) return AbortedByUser;
   if (writing && writer.Count() == 0) {
@@ -189,6 +198,8 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
   const NativeString completed = NATIVE("Completed: ") + outputPath + NATIVE("   ") + DecimalText(writer.Count()) +
                                  NATIVE(" lines") + NativeString(LineBreak);
   if (!writing || !writer.Commit()) {
+    // The last write, held up by the output's reader, gave way to the abort.
+    if (AbortRequested) return AbortedByUser;
     ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
     return FileFailed;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "NativeText.h"
@@ -20,6 +21,9 @@ extern NativeString Postfix;
 // The folder the outputs go into; empty: each beside its input.
 extern NativeString OutputFolder;
 
+// How soon a sentence of a stream reaches its output (see ConvertStream).
+inline constexpr std::chrono::milliseconds StreamLatency{100};
+
 // What ConvertFile answers: lines written when above 0.
 enum : int {
   NoSentence = 0,
@@ -38,7 +42,7 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 //   text " name  Reading (x%)" (name: the file name of inputPath) after every
 //   sentence, and whenever the percentage has moved; yields to the user
 //   interface after every sentence, after every block read without one, and
-//   about every 50 ms while the input or the output waits. Every call of ui
+//   about every 20 ms while the input or the output waits. Every call of ui
 //   is made on the calling thread.
 // - createOutput is called once, at the first sentence; the sentences go into
 //   that output as they are found (preamble first), and it is
@@ -52,7 +56,10 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 //   it.
 // - The output begins with preamble (a stream of sentences goes without it).
 // - An input of unknown size (InputSize 0) shows the bytes read in place of
-//   the percentage; an input that waits has the sentences found so far
-//   written while it waits.
+//   the percentage; an input that may wait (a pipe, a FIFO) has each
+//   sentence handed to its output within StreamLatency of the read that
+//   brought its line end, whatever the input does between sentences.
+// - At an abort a wait for the output is given up, and a write that it
+//   holds up (a pipe whose reader reads nothing) is interrupted.
 std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                            const TCreateOutput& createOutput, std::string_view preamble = OutputFilePreamble());

@@ -15,12 +15,16 @@ struct TFileHandle {
   // A FIFO, pipe or device: its bytes may be long in coming, so a read waits
   // only a little for them.
   bool MayWait = false;
+  // On Windows a pipe that cannot be peeked (a socket, or under Wine a Unix
+  // pipe): read on a worker thread, whose read the caller waits for only a
+  // little, until StopReading.
+  bool ReadOnWorker = false;
   bool IsOpen() const { return Value != -1; }
 };
 
 // How long a read of an input that may wait waits before it gives the caller
 // back control, so that it can yield and see an abort.
-inline constexpr int InputWaitMilliseconds = 50;
+inline constexpr int InputWaitMilliseconds = 20;
 
 // Opens an existing file for reading only, sharing reading, writing, renaming
 // and deleting with other programs (a logger may rotate its log meanwhile);
@@ -33,6 +37,16 @@ std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uin
 // fills size (0 when it is no file). It is not to be closed.
 std::optional<TFileHandle> StandardInput(std::uint64_t& size);
 
+// The process's standard output, for IsSameFile; not to be closed.
+TFileHandle StandardOutput();
+
+// Whether both are one disk file (the same device and inode; on Windows the
+// same volume serial number and file index). A device or a pipe never is:
+// a terminal or /dev/null may well be standard input and output at once.
+bool IsSameFile(TFileHandle a, TFileHandle b);
+// Likewise for the file at path, its symbolic links followed.
+bool IsSameFile(const NativeString& path, TFileHandle file);
+
 enum class TReadResult {
   Delivered,  // bytes came
   Ended,      // the end of the input
@@ -44,5 +58,10 @@ enum class TReadResult {
 // input that may wait.
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode);
+
+// Ends the worker that reads the input, if it has one: a read under way is
+// cancelled and its bytes are lost. Before the input is closed, and when a
+// conversion of standard input ends.
+void StopReading(TFileHandle file);
 
 void CloseFile(TFileHandle& file);

@@ -37,6 +37,26 @@ std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uin
 
 std::optional<TFileHandle> StandardInput(std::uint64_t& size) { return ToInput(STDIN_FILENO, size); }
 
+TFileHandle StandardOutput() { return TFileHandle{STDOUT_FILENO}; }
+
+namespace {
+
+bool IsSameDiskFile(const struct stat& a, const struct stat& b) {
+  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool IsSameFile(TFileHandle a, TFileHandle b) {
+  struct stat first, second;
+  return fstat(ToDescriptor(a), &first) == 0 && fstat(ToDescriptor(b), &second) == 0 && IsSameDiskFile(first, second);
+}
+
+bool IsSameFile(const NativeString& path, TFileHandle file) {
+  struct stat named, open;
+  return stat(path.c_str(), &named) == 0 && fstat(ToDescriptor(file), &open) == 0 && IsSameDiskFile(named, open);
+}
+
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode) {
   const int descriptor = ToDescriptor(file);
@@ -65,6 +85,9 @@ TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std
     if (file.MayWait) return TReadResult::Waiting;
   }
 }
+
+// Every stream here can be polled.
+void StopReading(TFileHandle) {}
 
 void CloseFile(TFileHandle& file) {
   if (file.IsOpen()) close(ToDescriptor(file));

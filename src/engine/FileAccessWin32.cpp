@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "PipeReader.h"
 
 namespace {
 
@@ -16,17 +20,20 @@ std::optional<TFileHandle> ToInput(HANDLE handle, std::uint64_t& size) {
   if (type == FILE_TYPE_PIPE) {
     size = 0;
     // A pipe that cannot be peeked (a socket, or under Wine a Unix pipe) is
-    // read as it comes, each read waiting for its bytes.
+    // read on a worker.
     DWORD available = 0;
     const bool peeks = PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) ||
                        GetLastError() == ERROR_BROKEN_PIPE;
-    return TFileHandle{reinterpret_cast<std::intptr_t>(handle), peeks};
+    return TFileHandle{reinterpret_cast<std::intptr_t>(handle), true, !peeks};
   }
   LARGE_INTEGER fileSize;
   if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &fileSize)) return std::nullopt;
   size = static_cast<std::uint64_t>(fileSize.QuadPart);
   return TFileHandle{reinterpret_cast<std::intptr_t>(handle), false};
 }
+
+// The reads of the one input that is read on a worker.
+TPipeReader WorkerRead;
 
 constexpr DWORD PipePollMilliseconds = 10;
 
@@ -62,9 +69,45 @@ std::optional<TFileHandle> StandardInput(std::uint64_t& size) {
   return ToInput(handle, size);
 }
 
+TFileHandle StandardOutput() { return TFileHandle{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))}; }
+
+namespace {
+
+// The volume's serial number and the file's id, in their 64-bit and 128-bit
+// form (FileIdInfo); where the file system or Wine's handles of standard
+// input and output do not give them so, both in the older 32-bit and 64-bit
+// form. Whichever form both files give is compared.
+bool IsSameDiskFile(HANDLE a, HANDLE b) {
+  if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO first, second;
+  if (GetFileInformationByHandleEx(a, FileIdInfo, &first, sizeof first) &&
+      GetFileInformationByHandleEx(b, FileIdInfo, &second, sizeof second))
+    return first.VolumeSerialNumber == second.VolumeSerialNumber &&
+           std::memcmp(&first.FileId, &second.FileId, sizeof first.FileId) == 0;
+  BY_HANDLE_FILE_INFORMATION older, newer;
+  return GetFileInformationByHandle(a, &older) && GetFileInformationByHandle(b, &newer) &&
+         older.dwVolumeSerialNumber == newer.dwVolumeSerialNumber && older.nFileIndexHigh == newer.nFileIndexHigh &&
+         older.nFileIndexLow == newer.nFileIndexLow;
+}
+
+}  // namespace
+
+bool IsSameFile(TFileHandle a, TFileHandle b) { return IsSameDiskFile(ToHandle(a), ToHandle(b)); }
+
+bool IsSameFile(const NativeString& path, TFileHandle file) {
+  // No access asked for: only the file's identity is read.
+  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = IsSameDiskFile(named, ToHandle(file));
+  CloseHandle(named);
+  return same;
+}
+
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode) {
   const HANDLE handle = ToHandle(file);
+  if (file.ReadOnWorker) return WorkerRead.Read(handle, buffer, count, delivered, errorCode);
   DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
   if (file.MayWait) {
     DWORD available = 0;
@@ -85,7 +128,12 @@ TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std
   return file.MayWait ? TReadResult::Waiting : TReadResult::Ended;
 }
 
+void StopReading(TFileHandle file) {
+  if (file.ReadOnWorker) WorkerRead.Stop();
+}
+
 void CloseFile(TFileHandle& file) {
+  StopReading(file);
   if (file.IsOpen()) CloseHandle(ToHandle(file));
   file = TFileHandle{};
 }

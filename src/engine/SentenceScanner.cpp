@@ -101,7 +101,10 @@ TReadingAhead::TReadingAhead() {
   ReadAhead.emplace(InputFile);
 }
 
-TReadingAhead::~TReadingAhead() { ReadAhead.reset(); }
+TReadingAhead::~TReadingAhead() {
+  ReadAhead.reset();
+  StopReading(InputFile);
+}
 
 void WaitUntilReadAheadRests() {
   if (ReadAhead) ReadAhead->WaitUntilResting();
@@ -116,7 +119,8 @@ TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSente
     }
     if (step != TScanStep::BlockUsedUp) return step;
   }
-  return ScanReadBuffer(candidate, sink) ? TScanStep::BlockUsedUp : TScanStep::Stopped;
+  if (!ScanReadBuffer(candidate, sink)) return TScanStep::Stopped;
+  return ReadBuffer + BufferCount == ReadBytes + ReadCount ? TScanStep::ReadUsedUp : TScanStep::BlockUsedUp;
 }
 
 namespace {

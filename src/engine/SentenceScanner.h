@@ -55,8 +55,9 @@ void UseInputFile(TFileHandle input, std::uint64_t size);
 // While one exists, InputFile, when it is a file and not a stream, and
 // larger than one read, is read ahead of the scan on a worker thread
 // (InputReadAhead.h). Made once the input is open; it must go before the
-// input is closed, and its worker goes with it. Raises std::system_error
-// when the worker cannot be started.
+// input is closed, and its worker goes with it, as does the worker that
+// reads a stream that cannot be polled (StopReading). Raises
+// std::system_error when the worker cannot be started.
 class TReadingAhead {
 public:
   TReadingAhead();
@@ -92,6 +93,7 @@ bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink);
 enum class TScanStep {
   Stopped,       // the sink stopped the scan
   BlockUsedUp,   // the block ended; candidate holds the line so far
+  ReadUsedUp,    // so did the bytes of the last read: the next step reads
   InputWaiting,  // an input that may wait had no bytes yet
   InputEnd,      // InputEnded is set and candidate empty
 };

@@ -1,8 +1,9 @@
 #include "SentenceWriter.h"
 
-#include <chrono>
 #include <new>
 #include <utility>
+
+#include "InterruptBlockingCall.h"
 
 namespace {
 
@@ -11,16 +12,19 @@ constexpr auto WaitSlice = std::chrono::milliseconds(20);
 
 }  // namespace
 
-TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting)
-    : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FFilling(preamble) {}
+TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting,
+                                 const std::atomic<bool>& stop)
+    : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FStop(stop), FFilling(preamble) {}
 
 TSentenceWriter::~TSentenceWriter() {
   if (!FWorker.joinable()) return;
   {
-    const std::lock_guard lock(FMutex);
+    std::unique_lock lock(FMutex);
     FStopping = true;
+    FJobGiven.notify_one();
+    // No user interface here: this may run while an exception unwinds.
+    while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FWorkerEnded; })) InterruptStalledWrite();
   }
-  FJobGiven.notify_one();
   FWorker.join();
 }
 
@@ -38,8 +42,9 @@ bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   return FFilling.Fits(sentence) || FFilling.Empty() || HandOver(TJob::Write, true);
 }
 
-bool TSentenceWriter::HandOverGathered() {
-  if (!FOutput || FFilling.Empty()) return true;
+bool TSentenceWriter::HandOverGathered(std::chrono::steady_clock::duration olderThan) {
+  if (!FOutput || FCount == FCountHandedOver) return true;
+  if (olderThan.count() > 0 && std::chrono::steady_clock::now() - FFirstGatheredAt < olderThan) return true;
   return HandOver(TJob::Write, true);
 }
 
@@ -61,6 +66,7 @@ bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
     std::swap(FFilling, FWriting);
     FJob = job;
   }
+  FCountHandedOver = FCount;
   if (FWorker.joinable())
     FJobGiven.notify_one();
   else
@@ -72,27 +78,49 @@ bool TSentenceWriter::WaitForWorker(bool mayGiveUp) {
   std::unique_lock lock(FMutex);
   while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FJob == TJob::None; })) {
     lock.unlock();
-    const bool goOn = FWhileWaiting();
+    FWhileWaiting();
     lock.lock();
-    if (!goOn && mayGiveUp) return false;
+    if (FStop && mayGiveUp) return false;
+    InterruptStalledWrite();
   }
   return true;
+}
+
+// Repeated while the wait goes on: an interrupt that comes before the write
+// has begun is lost. The output's commit itself is left to end, so that it
+// never stops halfway.
+void TSentenceWriter::InterruptStalledWrite() {
+  if (FStop && FJob != TJob::None && !FCommitting) InterruptBlockingCall(FWorker);
 }
 
 void TSentenceWriter::Work() {
   std::unique_lock lock(FMutex);
   for (;;) {
     FJobGiven.wait(lock, [this] { return FStopping || FJob != TJob::None; });
-    if (FStopping) return;
+    if (FStopping) {
+      FWorkerEnded = true;
+      FJobDone.notify_one();
+      return;
+    }
     const TJob job = FJob;
     lock.unlock();
     bool written = false;
     bool outOfMemory = false;
-    // An exception must not leave the thread; the conversion reports it.
+    // An exception must not leave the thread: the conversion reports memory
+    // as memory, anything else as a failed write.
     try {
-      written = FOutput->Write(FWriting.Bytes()) && (job != TJob::Commit || FOutput->Commit());
+      bool done = FOutput->Write(FWriting.Bytes());
+      if (done && job == TJob::Commit) {
+        {
+          const std::lock_guard committing(FMutex);
+          FCommitting = true;
+        }
+        done = FOutput->Commit();
+      }
+      written = done;
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
+    } catch (...) {
     }
     FWriting.Clear();
     lock.lock();

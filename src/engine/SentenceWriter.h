@@ -5,6 +5,8 @@
 // output's size, and neither a slow disk nor the final flush keeps the thread
 // that scans from yielding. The output is created at the first sentence.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,15 +22,17 @@ using TCreateOutput = std::function<std::unique_ptr<TOutputFile>()>;
 
 class TSentenceWriter {
 public:
-  // Called again and again while the writer waits for its worker; false
-  // gives up a wait that can be given up (an abort).
-  using TWhileWaiting = std::function<bool()>;
+  // Called again and again while the writer waits for its worker.
+  using TWhileWaiting = std::function<void()>;
 
-  TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting);
+  // Once stop is set, a wait for the worker is given up, and a write that
+  // the output holds up (a pipe whose reader reads nothing) is interrupted.
+  TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting,
+                  const std::atomic<bool>& stop);
   TSentenceWriter(const TSentenceWriter&) = delete;
   TSentenceWriter& operator=(const TSentenceWriter&) = delete;
-  // Waits for the worker's current write; an output that was not committed
-  // leaves nothing behind.
+  // Waits for the worker's current write, or once stop is set interrupts it;
+  // an output that was not committed leaves nothing behind.
   ~TSentenceWriter();
 
   // Adds a sentence. False when the output could not be created or written,
@@ -37,15 +41,17 @@ public:
   bool Append(std::string_view sentence) {
     // Nearly every sentence finds the output made and room in the chunk.
     if ((!FOutput || !FFilling.Fits(sentence)) && !MakeRoom(sentence)) return false;
+    if (FCount == FCountHandedOver) NoteFirstGathered();
     FFilling.Append(sentence);
     ++FCount;
     return true;
   }
-  // Hands the sentences gathered so far on to be written, for an input that
-  // waits: so a stream's output keeps up with a slow input. False as Append.
-  bool HandOverGathered();
+  // Hands the sentences gathered so far on to be written once the first of
+  // them has waited olderThan, for an input that waits or comes slowly: so a
+  // stream's output keeps up with its input. False as Append.
+  bool HandOverGathered(std::chrono::steady_clock::duration olderThan = {});
   // Writes the rest and puts the output in place, waiting for it whatever
-  // whileWaiting answers. False when that failed.
+  // stop says (a write that stop interrupts fails). False when that failed.
   bool Commit();
 
   std::int64_t Count() const { return FCount; }
@@ -56,15 +62,21 @@ private:
   // Makes the output at the first sentence, and hands the chunk over when
   // the sentence would outgrow it. False as Append.
   bool MakeRoom(std::string_view sentence);
+  __attribute__((noinline)) void NoteFirstGathered() { FFirstGatheredAt = std::chrono::steady_clock::now(); }
   bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
+  // Under FMutex.
+  void InterruptStalledWrite();
   void Work();
 
   TCreateOutput FCreateOutput;
   TWhileWaiting FWhileWaiting;
+  const std::atomic<bool>& FStop;
   std::unique_ptr<TOutputFile> FOutput;
   TOutputChunk FFilling;  // the chunk being gathered
   std::int64_t FCount = 0;
+  std::int64_t FCountHandedOver = 0;  // FCount at the last handover
+  std::chrono::steady_clock::time_point FFirstGatheredAt;  // of the first sentence behind it
 
   // Shared with the worker, under FMutex.
   TMutex FMutex;
@@ -74,6 +86,8 @@ private:
   TJob FJob = TJob::None;
   bool FFailed = false;
   bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
+  bool FCommitting = false;  // the output's commit is under way
   bool FStopping = false;
+  bool FWorkerEnded = false;
   std::thread FWorker;  // started with the first job
 };

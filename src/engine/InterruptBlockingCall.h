@@ -1,0 +1,13 @@
+#pragma once
+// Ends the system call that a worker thread waits in, such as a write into a
+// pipe whose reader reads nothing: the call fails at once (EINTR on POSIX,
+// ERROR_OPERATION_ABORTED on Windows), so that an abort never waits for the
+// other end of a pipe. InterruptBlockingCallPosix.cpp sends the thread a
+// signal whose handler does nothing; InterruptBlockingCallWin32.cpp cancels
+// its synchronous I/O.
+
+#include <thread>
+
+// A thread that is not inside such a call yet is not stopped by it: the
+// caller repeats it until the thread has given up its call.
+void InterruptBlockingCall(std::thread& thread);

@@ -1,0 +1,10 @@
+#include "InterruptBlockingCall.h"
+
+#include <pthread.h>
+#include <windows.h>
+
+// The runtime's threads are the system's threads; pthread_gethandle gives a
+// thread's handle.
+void InterruptBlockingCall(std::thread& thread) {
+  if (thread.joinable()) CancelSynchronousIo(static_cast<HANDLE>(pthread_gethandle(thread.native_handle())));
+}

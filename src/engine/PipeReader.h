@@ -1,0 +1,53 @@
+#pragma once
+// Reads a Windows pipe that cannot be peeked (a socket, or under Wine a Unix
+// pipe) on a worker thread: its reads cannot be given a time limit, so the
+// worker waits in them, and the conversion waits for the worker only a
+// little at a time, keeping its heartbeat, Esc and Ctrl+C. At the end a read
+// still under way is cancelled. Used by FileAccessWin32.cpp, for one input at
+// a time.
+
+#include <cstddef>
+#include <memory>
+#include <thread>
+
+#include "FileAccess.h"
+#include "ThreadSync.h"
+
+class TPipeReader {
+public:
+  TPipeReader() = default;
+  TPipeReader(const TPipeReader&) = delete;
+  TPipeReader& operator=(const TPipeReader&) = delete;
+  ~TPipeReader() { Stop(); }
+
+  // As ReadFileBlock: the worker's read, once it is in within
+  // InputWaitMilliseconds, else Waiting. The first read starts the worker on
+  // pipe, which it then reads until Stop. A read of nothing from a pipe is
+  // not the end (a write of nothing makes one): its end is
+  // ERROR_BROKEN_PIPE. From what is no pipe (a socket, or under Wine a Unix
+  // pipe) it is the end. Raises std::system_error when the worker cannot be
+  // started.
+  TReadResult Read(void* pipe, void* buffer, std::size_t count, std::size_t& delivered, unsigned long& errorCode);
+
+  // Cancels a read under way and waits for the worker.
+  void Stop();
+
+private:
+  void Work();
+
+  TMutex FMutex;
+  TConditionVariable FChanged;
+  void* FPipe = nullptr;
+  bool FEmptyReadEnds = false;
+  std::unique_ptr<unsigned char[]> FBytes;
+  std::size_t FCapacity = 0;
+  // Shared with the worker, under FMutex.
+  bool FAsked = false;  // a read is asked for or under way
+  bool FDone = false;   // its result is in
+  bool FSucceeded = false;
+  unsigned long FCount = 0;
+  unsigned long FErrorCode = 0;
+  bool FStopping = false;
+  bool FEnded = false;  // the worker has returned
+  std::thread FWorker;
+};
