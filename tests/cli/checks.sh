@@ -1,6 +1,11 @@
 # Sourced by the console tool's shell tests: fail counts a failed check, the
 # test runs in a temporary folder of its own that goes at exit, and finish
-# gives the verdict as the exit status.
+# gives the verdict as the exit status. cli runs the tool ($program, under
+# $runner when set), text reads a report without the CR that Wine's console
+# layer may add.
+cli() { ${runner:-} "$program" "$@"; }
+text() { tr -d '\r' <"$1"; }
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

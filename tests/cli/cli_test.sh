@@ -6,9 +6,6 @@ set -uo pipefail
 data=$1
 program=$2
 runner=${3:-}
-cli() { $runner "$program" "$@"; }
-# Without the CR that Wine's console layer may add.
-text() { tr -d '\r' <"$1"; }
 
 # shellcheck source=checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"

@@ -8,8 +8,6 @@ set -uo pipefail
 data=$1
 program=$2
 runner=${3:-}
-cli() { $runner "$program" "$@"; }
-text() { tr -d '\r' <"$1"; }
 
 # shellcheck source=checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"

@@ -5,8 +5,7 @@
 #   wildcard_test.sh PROGRAM
 set -uo pipefail
 program=$1
-cli() { wine "$program" "$@"; }
-text() { tr -d '\r' <"$1"; }
+runner=wine
 
 # shellcheck source=checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"

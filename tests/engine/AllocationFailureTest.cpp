@@ -3,34 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "FailingAllocations.h"
 #include "Percentage.h"
 #include "RecordingUserInterface.h"
 #include "TestFiles.h"
-
-namespace {
-
-// The allocation that is to fail, counted from the arming on; 0 when none.
-std::atomic<long> AllocationsUntilFailure{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (AllocationsUntilFailure > 0 && --AllocationsUntilFailure == 0) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// The operator new above takes its memory from malloc; GCC does not see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 

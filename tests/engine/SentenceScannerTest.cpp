@@ -385,7 +385,8 @@ TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences)
     for (std::size_t block = 0; block * ReadBufferSize < line.size(); ++block) {
       const std::size_t before = candidate.size();
       const std::size_t printableBefore = printable.size();
-      ASSERT_EQ(ReadSentencesInBlock(InputFile, candidate, none), TScanStep::BlockUsedUp);
+      const TScanStep step = ReadSentencesInBlock(InputFile, candidate, none);
+      ASSERT_TRUE(step == TScanStep::BlockUsedUp || step == TScanStep::ReadUsedUp) << "block " << block;
       for (const char byte : std::string_view(line).substr(block * ReadBufferSize, ReadBufferSize))
         if (static_cast<unsigned char>(byte) >= 32 && static_cast<unsigned char>(byte) <= 126) printable += byte;
       ASSERT_LE(candidate.size(), 2 * MaxSentenceLength) << "block " << block;

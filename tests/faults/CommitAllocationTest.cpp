@@ -2,31 +2,11 @@
 // std::bad_alloc before the earlier output changes, so that no allocation
 // failure costs it a byte.
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
+#include "FailingAllocations.h"
 #include "FaultTest.h"
 #include "OutputFile.h"
-
-namespace {
-
-// The allocation that is to fail, counted from the arming on; 0 when none.
-std::atomic<long> AllocationsUntilFailure{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (AllocationsUntilFailure > 0 && --AllocationsUntilFailure == 0) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// The operator new above takes its memory from malloc; GCC does not see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -54,9 +34,13 @@ TEST(CommitAllocation, AFailingAllocationLeavesTheEarlierOutputByteForByte) {
       const bool failed = AllocationsUntilFailure == 0;
       AllocationsUntilFailure = 0;
       EXPECT_EQ(raised, failed) << "allocation " << failing;
-      if (!failed) EXPECT_TRUE(committed) << "no allocation failed";
+      if (!failed) {
+        EXPECT_TRUE(committed) << "no allocation failed";
+      }
     }
-    if (!committed) EXPECT_EQ(Snapshot(folder.Path()), before) << "allocation " << failing;
+    if (!committed) {
+      EXPECT_EQ(Snapshot(folder.Path()), before) << "allocation " << failing;
+    }
   }
   ASSERT_TRUE(committed);
   EXPECT_GT(failing, 2) << "the commit allocates";

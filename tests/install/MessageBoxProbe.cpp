@@ -12,6 +12,8 @@
 #include <cwchar>
 #include <string>
 
+#include "ProbeTimeout.h"
+
 namespace {
 
 std::wstring TextOf(HWND window) {
@@ -71,12 +73,7 @@ void Press(HWND dialog, int button) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  ULONGLONG timeout_ms = 60000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc) {
-      timeout_ms = std::wcstoull(argv[++i], nullptr, 10) * 1000;
-    }
-  }
+  const ULONGLONG timeout_ms = ProbeTimeoutMilliseconds(argc, argv);
   enum { FirstBox, SecondBox, Closing } stage = FirstBox;
   HWND first_box = nullptr;
   bool seen = false;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "ProbeTimeout.h"
+
 namespace {
 
 bool GEnvironmentAnnounced = false;
@@ -28,12 +30,7 @@ LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  ULONGLONG timeout_ms = 60000;
-  for (int i = 1; i < argc; ++i) {
-    if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc) {
-      timeout_ms = std::wcstoull(argv[++i], nullptr, 10) * 1000;
-    }
-  }
+  const ULONGLONG timeout_ms = ProbeTimeoutMilliseconds(argc, argv);
   WNDCLASSW window_class = {};
   window_class.lpfnWndProc = ListenerProc;
   window_class.hInstance = GetModuleHandleW(nullptr);
