@@ -75,6 +75,11 @@ void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) 
   FMessageHandlers[msg] = std::move(handler);
 }
 
+bool TForm::HasMessageHandler(UINT msg) const {
+  const auto handler = FMessageHandlers.find(msg);
+  return handler != FMessageHandlers.end() && handler->second;
+}
+
 void TForm::FinishCreation() {
   Application.RaiseEvent(OnCreate);
   Application.RaiseEvent(OnResize);

@@ -67,6 +67,7 @@ public:
   // handling (for a message the form leaves alone, the system's), whose
   // result it may change. An empty handler removes it.
   void SetMessageHandler(UINT msg, std::function<void(TMessage& message)> handler);
+  bool HasMessageHandler(UINT msg) const;
 
   // Raises OnCreate, then OnResize for the first layout; the derived form
   // calls it at the end of its constructor, when its controls exist.

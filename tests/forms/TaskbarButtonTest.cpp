@@ -30,12 +30,13 @@ TEST(FormTaskbarButton, UsesTheShellsListOnlyOnceAnnouncedAndFailsNoCallWithoutI
     everyCall();
     EXPECT_TRUE(form.Visible());
     EXPECT_TRUE(button.ProgramInForeground());
+    EXPECT_TRUE(form.HasMessageHandler(WM_ACTIVATEAPP));
     // The user comes back: the flash stops.
     SendMessageW(form.Handle(), WM_ACTIVATEAPP, TRUE, 0);
   }
-  // Gone with the button, its handlers are no longer called.
-  SendMessageW(form.Handle(), WM_ACTIVATEAPP, TRUE, 0);
-  SendMessageW(form.Handle(), RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+  // Gone with the button, its handlers go too: none may call into it later.
+  EXPECT_FALSE(form.HasMessageHandler(WM_ACTIVATEAPP));
+  EXPECT_FALSE(form.HasMessageHandler(RegisterWindowMessageW(L"TaskbarButtonCreated")));
   form.Hide();
 }
 
