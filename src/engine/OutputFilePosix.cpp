@@ -228,6 +228,7 @@ public:
     if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
     FTemporary = std::move(*temporary);
     FBeside = true;
+    FEarlier.Reset();
     return TCreated::Done;
   }
 

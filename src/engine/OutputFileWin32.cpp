@@ -247,6 +247,7 @@ public:
   TCreated CreateTemporaryBeside() override {
     if (::CreateTemporaryBeside(FPath, FTemporary)) {
       FBeside = true;
+      FEarlier.Close();
       return TCreated::Done;
     }
     const DWORD error = GetLastError();
