@@ -51,8 +51,6 @@ private:
   int FValue;
 };
 
-bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 std::optional<std::string> ReadLink(const std::string& path) {
   std::vector<char> buffer(256);
   for (;;) {
@@ -216,9 +214,8 @@ public:
     if (!FEarlier.IsOpen()) return errno == ENOENT ? TFoundOutput::Nothing : TFoundOutput::Refused;
     // Only a plain file is replaced: a device or FIFO reached through a link
     // is no output.
-    struct stat source;
     if (fstat(FEarlier.Get(), &FEarlierStatus) != 0 || !S_ISREG(FEarlierStatus.st_mode)) return TFoundOutput::Refused;
-    if (FInput.IsOpen() && (fstat(ToDescriptor(FInput), &source) != 0 || IsSameFile(FEarlierStatus, source)))
+    if (FInput.IsOpen() && IsSameFile(ToFileHandle(FEarlier), FInput, TUnknownIdentity::Same))
       return TFoundOutput::Refused;
     return FEarlierStatus.st_nlink == 1 ? TFoundOutput::OneLink : TFoundOutput::SeveralLinks;
   }
