@@ -209,6 +209,7 @@ public:
   TFoundOutput Examine() override {
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_RDWR | flags));
+    FEarlierReadable = FEarlier.IsOpen();
     if (!FEarlier.IsOpen() && errno == EACCES)
       FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_WRONLY | flags));
     if (!FEarlier.IsOpen()) return errno == ENOENT ? TFoundOutput::Nothing : TFoundOutput::Refused;
@@ -229,7 +230,10 @@ public:
     return TCreated::Done;
   }
 
+  // An earlier output is copied before it is written over: one that may not
+  // be read may not be written over.
   bool CreateSystemTemporary() override {
+    if (!FEarlierReadable) return false;
     auto temporary = ::CreateSystemTemporary();
     if (!temporary) return false;
     FTemporary = std::move(*temporary);
@@ -288,6 +292,7 @@ private:
   bool FBeside = false;  // the temporary lies in FFolder
   bool FPlaced = false;  // the temporary is the output now
   TDescriptor FEarlier;  // what Examine found
+  bool FEarlierReadable = false;
   struct stat FEarlierStatus {};
 };
 

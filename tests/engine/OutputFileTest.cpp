@@ -507,6 +507,22 @@ TEST(OutputFile, AReplacedOutputKeepsItsPermissionsAndOwner) {
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole, not written over";
 }
 
+// It could not be copied to be put back, so it is refused at the start, not
+// at the commit.
+TEST(OutputFile, AWriteOnlyEarlierOutputWithOtherLinksIsNotWrittenOver) {
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  WriteBytes(path, Earlier);
+  fs::create_hard_link(path, folder / "linked.nmea");
+  fs::permissions(path, fs::perms::owner_write);
+  const bool readable = access(path.c_str(), R_OK) == 0;
+  const bool refused = !CreateOutputFile(Native(path), {});
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  if (readable) GTEST_SKIP() << "this user reads write-only files";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadBytes(path), Earlier);
+}
+
 TEST(OutputFile, WhatIsNoPlainFileIsNotReplaced) {
   const TTempFolder folder;
   fs::create_symlink(folder / "loop", folder / "loop");
