@@ -40,12 +40,22 @@ std::optional<TFileHandle> StandardInput(std::uint64_t& size);
 // The process's standard output, for IsSameFile; not to be closed.
 TFileHandle StandardOutput();
 
+// How two files count whose identities the system cannot give.
+enum class TUnknownIdentity { Different, Same };
+
 // Whether both are one disk file (the same device and inode; on Windows the
-// same volume serial number and file index). A device or a pipe never is:
-// a terminal or /dev/null may well be standard input and output at once.
-bool IsSameFile(TFileHandle a, TFileHandle b);
+// same volume serial number and file id). A device or a pipe never is: a
+// terminal or /dev/null may well be standard input and output at once.
+bool IsSameFile(TFileHandle a, TFileHandle b, TUnknownIdentity unknown = TUnknownIdentity::Different);
 // Likewise for the file at path, its symbolic links followed.
 bool IsSameFile(const NativeString& path, TFileHandle file);
+
+#ifdef _WIN32
+// The absolute path; path itself where the system cannot tell it.
+NativeString AbsolutePath(const NativeString& path);
+// The \\?\ form, which the system takes beyond MAX_PATH characters.
+NativeString LongPathForm(const NativeString& path);
+#endif
 
 enum class TReadResult {
   Delivered,  // bytes came

@@ -47,9 +47,11 @@ bool IsSameDiskFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-bool IsSameFile(TFileHandle a, TFileHandle b) {
+bool IsSameFile(TFileHandle a, TFileHandle b, TUnknownIdentity unknown) {
   struct stat first, second;
-  return fstat(ToDescriptor(a), &first) == 0 && fstat(ToDescriptor(b), &second) == 0 && IsSameDiskFile(first, second);
+  if (fstat(ToDescriptor(a), &first) != 0 || fstat(ToDescriptor(b), &second) != 0)
+    return unknown == TUnknownIdentity::Same;
+  return IsSameDiskFile(first, second);
 }
 
 bool IsSameFile(const NativeString& path, TFileHandle file) {

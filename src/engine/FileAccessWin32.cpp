@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "PipeReader.h"
 
@@ -77,7 +78,7 @@ namespace {
 // form (FileIdInfo); where the file system or Wine's handles of standard
 // input and output do not give them so, both in the older 32-bit and 64-bit
 // form. Whichever form both files give is compared.
-bool IsSameDiskFile(HANDLE a, HANDLE b) {
+bool IsSameDiskFile(HANDLE a, HANDLE b, TUnknownIdentity unknown) {
   if (GetFileType(a) != FILE_TYPE_DISK || GetFileType(b) != FILE_TYPE_DISK) return false;
   FILE_ID_INFO first, second;
   if (GetFileInformationByHandleEx(a, FileIdInfo, &first, sizeof first) &&
@@ -85,23 +86,42 @@ bool IsSameDiskFile(HANDLE a, HANDLE b) {
     return first.VolumeSerialNumber == second.VolumeSerialNumber &&
            std::memcmp(&first.FileId, &second.FileId, sizeof first.FileId) == 0;
   BY_HANDLE_FILE_INFORMATION older, newer;
-  return GetFileInformationByHandle(a, &older) && GetFileInformationByHandle(b, &newer) &&
-         older.dwVolumeSerialNumber == newer.dwVolumeSerialNumber && older.nFileIndexHigh == newer.nFileIndexHigh &&
+  if (!GetFileInformationByHandle(a, &older) || !GetFileInformationByHandle(b, &newer))
+    return unknown == TUnknownIdentity::Same;
+  return older.dwVolumeSerialNumber == newer.dwVolumeSerialNumber && older.nFileIndexHigh == newer.nFileIndexHigh &&
          older.nFileIndexLow == newer.nFileIndexLow;
 }
 
 }  // namespace
 
-bool IsSameFile(TFileHandle a, TFileHandle b) { return IsSameDiskFile(ToHandle(a), ToHandle(b)); }
+bool IsSameFile(TFileHandle a, TFileHandle b, TUnknownIdentity unknown) {
+  return IsSameDiskFile(ToHandle(a), ToHandle(b), unknown);
+}
 
 bool IsSameFile(const NativeString& path, TFileHandle file) {
   // No access asked for: only the file's identity is read.
-  const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = CreateFileW(LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = IsSameDiskFile(named, ToHandle(file));
+  const bool same = IsSameDiskFile(named, ToHandle(file), TUnknownIdentity::Different);
   CloseHandle(named);
   return same;
+}
+
+NativeString AbsolutePath(const NativeString& path) {
+  std::vector<wchar_t> full(path.size() + MAX_PATH);
+  for (;;) {
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) return NativeString(full.data(), length);
+    full.resize(length);
+  }
+}
+
+NativeString LongPathForm(const NativeString& path) {
+  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  const NativeString absolute = AbsolutePath(path);
+  return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
 }
 
 TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,

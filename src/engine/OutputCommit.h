@@ -26,6 +26,9 @@ class TOutputSteps {
 public:
   // What stands at the output's path now, kept open for the steps below.
   virtual TFoundOutput Examine() = 0;
+  // Closes what Examine kept open once it is made: the commit examines the
+  // path again, and meanwhile a program that shares only reading may open
+  // the earlier output.
   virtual TCreated CreateTemporaryBeside() = 0;
   // In the system's temporary folder, for an output written over in place.
   virtual bool CreateSystemTemporary() = 0;

@@ -56,8 +56,9 @@ struct TOutputCalls {
 extern const TOutputCalls SystemOutputCalls;
 
 // Starts the output at path. Nothing when it cannot be written: an existing
-// file there that may not be replaced (read only, held by another program
-// for longer than about two seconds, no plain file), that is the open input
+// file there that may not be replaced (read only, write only where it is to
+// be written over in place, held by another program for longer than about
+// two seconds, no plain file), that is the open input
 // under any name, or a folder where no file may be created and no earlier
 // output may be written. The same checks meet whatever stands at the path at
 // the commit.

@@ -51,8 +51,6 @@ private:
   int FValue;
 };
 
-bool IsSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 std::optional<std::string> ReadLink(const std::string& path) {
   std::vector<char> buffer(256);
   for (;;) {
@@ -211,14 +209,14 @@ public:
   TFoundOutput Examine() override {
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
     FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_RDWR | flags));
+    FEarlierReadable = FEarlier.IsOpen();
     if (!FEarlier.IsOpen() && errno == EACCES)
       FEarlier = TDescriptor(openat(FFolder.Get(), FName.c_str(), O_WRONLY | flags));
     if (!FEarlier.IsOpen()) return errno == ENOENT ? TFoundOutput::Nothing : TFoundOutput::Refused;
     // Only a plain file is replaced: a device or FIFO reached through a link
     // is no output.
-    struct stat source;
     if (fstat(FEarlier.Get(), &FEarlierStatus) != 0 || !S_ISREG(FEarlierStatus.st_mode)) return TFoundOutput::Refused;
-    if (FInput.IsOpen() && (fstat(ToDescriptor(FInput), &source) != 0 || IsSameFile(FEarlierStatus, source)))
+    if (FInput.IsOpen() && IsSameFile(ToFileHandle(FEarlier), FInput, TUnknownIdentity::Same))
       return TFoundOutput::Refused;
     return FEarlierStatus.st_nlink == 1 ? TFoundOutput::OneLink : TFoundOutput::SeveralLinks;
   }
@@ -228,10 +226,14 @@ public:
     if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
     FTemporary = std::move(*temporary);
     FBeside = true;
+    FEarlier.Reset();
     return TCreated::Done;
   }
 
+  // An earlier output is copied before it is written over: one that may not
+  // be read may not be written over.
   bool CreateSystemTemporary() override {
+    if (!FEarlierReadable) return false;
     auto temporary = ::CreateSystemTemporary();
     if (!temporary) return false;
     FTemporary = std::move(*temporary);
@@ -290,6 +292,7 @@ private:
   bool FBeside = false;  // the temporary lies in FFolder
   bool FPlaced = false;  // the temporary is the output now
   TDescriptor FEarlier;  // what Examine found
+  bool FEarlierReadable = false;
   struct stat FEarlierStatus {};
 };
 

@@ -63,24 +63,6 @@ bool MayDelete(const TOutputCalls& calls, const NativeString& path) {
   });
 }
 
-// The absolute path; path itself where the system cannot tell it.
-NativeString FullPath(const NativeString& path) {
-  std::vector<wchar_t> full(path.size() + MAX_PATH);
-  for (;;) {
-    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return path;
-    if (length < full.size()) return NativeString(full.data(), length);
-    full.resize(length);
-  }
-}
-
-// The \\?\ form, which the system takes beyond MAX_PATH characters.
-NativeString LongPathForm(const NativeString& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
-  const NativeString absolute = FullPath(path);
-  return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
-}
-
 NativeString FolderOf(const NativeString& path) {
   const std::size_t separator = path.find_last_of(L"\\/:");
   return separator == NativeString::npos ? NativeString() : path.substr(0, separator + 1);
@@ -97,7 +79,7 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
 // deleted (a drop box); never over a file that stands at path.
 std::vector<char> RenameInformation(const NativeString& path) {
   // A rename through a handle takes only an absolute path.
-  const NativeString target = LongPathForm(FullPath(path));
+  const NativeString target = LongPathForm(AbsolutePath(path));
   const std::size_t nameBytes = target.size() * sizeof(wchar_t);
   std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -174,14 +156,6 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-bool IsSameFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  // What cannot be told apart counts as the same, so the input is never at risk.
-  if (!GetFileInformationByHandle(a, &first) || !GetFileInformationByHandle(b, &second)) return true;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // The file that an open handle reached once links were followed, so that a
 // symbolic link at the output path keeps pointing at the new output; path
 // itself where the system cannot tell.
@@ -237,7 +211,10 @@ public:
       return FEarlier.IsOpen();
     });
     if (!opened) return GetLastError() == ERROR_FILE_NOT_FOUND ? TFoundOutput::Nothing : TFoundOutput::Refused;
-    if (FInput.IsOpen() && IsSameFile(FEarlier.Get(), reinterpret_cast<HANDLE>(FInput.Value)))
+    // Only a disk file is replaced; what cannot be told apart from the input
+    // counts as the input, so that it is never at risk.
+    if (GetFileType(FEarlier.Get()) != FILE_TYPE_DISK ||
+        (FInput.IsOpen() && IsSameFile(ToFileHandle(FEarlier), FInput, TUnknownIdentity::Same)))
       return TFoundOutput::Refused;
     if (LinkCount(FEarlier.Get()) != 1) return TFoundOutput::SeveralLinks;
     FPath = FinalPath(FEarlier.Get(), FPath);
@@ -247,6 +224,7 @@ public:
   TCreated CreateTemporaryBeside() override {
     if (::CreateTemporaryBeside(FPath, FTemporary)) {
       FBeside = true;
+      FEarlier.Close();
       return TCreated::Done;
     }
     const DWORD error = GetLastError();

@@ -391,6 +391,22 @@ TEST(OutputFile, AReplacedOutputKeepsItsAttributes) {
   EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// A viewer or sync client that opens the earlier output sharing only reading
+// is not turned away while the run writes beside it.
+TEST(OutputFile, AnEarlierOutputIsFreeForReadersThatShareOnlyReadingDuringTheRun) {
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  WriteBytes(path, Earlier);
+  const auto output = CreateOutputFile(Native(path), {});
+  ASSERT_TRUE(output);
+  ASSERT_TRUE(output->Write(Sentence));
+  const HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  ASSERT_TRUE(output->Commit());
+  EXPECT_EQ(ReadBytes(path), Sentence);
+}
+
 // ReplaceFileW made to fail as Windows makes it fail, which Wine's never
 // does: a scanner or indexer that holds the just-closed temporary (5, 32,
 // 33), a replaced file that could not be deleted (1175), a replacement that
@@ -489,6 +505,22 @@ TEST(OutputFile, AReplacedOutputKeepsItsPermissionsAndOwner) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole, not written over";
+}
+
+// It could not be copied to be put back, so it is refused at the start, not
+// at the commit.
+TEST(OutputFile, AWriteOnlyEarlierOutputWithOtherLinksIsNotWrittenOver) {
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  WriteBytes(path, Earlier);
+  fs::create_hard_link(path, folder / "linked.nmea");
+  fs::permissions(path, fs::perms::owner_write);
+  const bool readable = access(path.c_str(), R_OK) == 0;
+  const bool refused = !CreateOutputFile(Native(path), {});
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  if (readable) GTEST_SKIP() << "this user reads write-only files";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadBytes(path), Earlier);
 }
 
 TEST(OutputFile, WhatIsNoPlainFileIsNotReplaced) {
