@@ -27,7 +27,9 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 const std::string Sentence = "$GNGGA,193334.00,4404.13124,N,12118.84810,W,1,12,0.62,1139.9,M,-21.3,M,,*49\r\n";
-const std::string Binary(30, '\x62');
+// A byte of a binary record: not printable, so no sentence's.
+constexpr char BinaryByte = '\xB5';
+const std::string Binary(30, BinaryByte);
 
 struct TFeed {
   const char* Name;
@@ -40,7 +42,7 @@ struct TFeed {
 TFeed SentenceEverySecond(const char* name, std::size_t binaryBytes, std::chrono::milliseconds step) {
   TFeed feed{name, step, {Sentence}};
   const auto steps = std::chrono::seconds(1) / step;
-  for (long i = 1; i < steps; ++i) feed.Writes.push_back(std::string(binaryBytes, '\xB5'));
+  for (long i = 1; i < steps; ++i) feed.Writes.push_back(std::string(binaryBytes, BinaryByte));
   return feed;
 }
 

@@ -46,10 +46,20 @@ constexpr const char* UsageText =
     "2 usage error, 130 interrupted by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP.\n";
 #endif
 
+// Tells a handler that waits for the batch, such as a closing console
+// window's, that the run is over, on every way out of it.
+struct TBatchEndReport {
+  TBatchEndReport() = default;
+  TBatchEndReport(const TBatchEndReport&) = delete;
+  TBatchEndReport& operator=(const TBatchEndReport&) = delete;
+  ~TBatchEndReport() { ReportBatchEnded(); }
+};
+
 int Run(const std::vector<NativeString>& arguments) {
   MarkRunning();
   // The handler first: an interrupt from here on is kept for the batch.
   CatchInterrupt();
+  const TBatchEndReport batchEndReport;
   const auto out = OpenConsoleStream(stdout);
   const auto err = OpenConsoleStream(stderr);
 
@@ -84,7 +94,6 @@ int Run(const std::vector<NativeString>& arguments) {
     return filtering ? ConvertFileBesideStandardInput(ui, path) : ConvertFile(ui, path);
   });
   console.Finish();
-  ReportBatchEnded();
   if (result.Aborted) return InterruptedExitStatus();
   return result.Succeeded == result.Converted ? AllConverted : SomeFailed;
 }

@@ -11,3 +11,14 @@
 // A thread that is not inside such a call yet is not stopped by it: the
 // caller repeats it until the thread has given up its call.
 void InterruptBlockingCall(std::thread& thread);
+
+// While it lives, InterruptBlockingCall does not reach the thread that made
+// it: on POSIX a signal sent meanwhile waits until it ends. A Windows cancel
+// ends only the call under way when it is sent, so there it does nothing.
+class TInterruptsHeldOff {
+public:
+  TInterruptsHeldOff();
+  TInterruptsHeldOff(const TInterruptsHeldOff&) = delete;
+  TInterruptsHeldOff& operator=(const TInterruptsHeldOff&) = delete;
+  ~TInterruptsHeldOff();
+};

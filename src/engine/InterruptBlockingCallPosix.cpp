@@ -11,6 +11,13 @@ constexpr int InterruptSignal = SIGURG;
 
 void OnInterruptSignal(int) {}
 
+void MaskInterruptSignal(int how) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, InterruptSignal);
+  pthread_sigmask(how, &signals, nullptr);
+}
+
 // Without SA_RESTART, so that the interrupted call fails instead of going on.
 bool InstallHandler() {
   struct sigaction action {};
@@ -25,3 +32,7 @@ void InterruptBlockingCall(std::thread& thread) {
   static const bool installed = InstallHandler();
   if (installed && thread.joinable()) pthread_kill(thread.native_handle(), InterruptSignal);
 }
+
+TInterruptsHeldOff::TInterruptsHeldOff() { MaskInterruptSignal(SIG_BLOCK); }
+
+TInterruptsHeldOff::~TInterruptsHeldOff() { MaskInterruptSignal(SIG_UNBLOCK); }

@@ -8,3 +8,7 @@
 void InterruptBlockingCall(std::thread& thread) {
   if (thread.joinable()) CancelSynchronousIo(static_cast<HANDLE>(pthread_gethandle(thread.native_handle())));
 }
+
+TInterruptsHeldOff::TInterruptsHeldOff() = default;
+
+TInterruptsHeldOff::~TInterruptsHeldOff() = default;

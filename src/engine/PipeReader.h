@@ -7,15 +7,22 @@
 // a time.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "FileAccess.h"
 #include "ThreadSync.h"
 
 class TPipeReader {
 public:
-  TPipeReader() = default;
+  // The worker's read of up to capacity bytes: 0, with count set, or the
+  // system's error code. ReadFile unless a test gives its own.
+  using TRead = std::function<unsigned long(void* pipe, void* buffer, unsigned long capacity, unsigned long& count)>;
+
+  TPipeReader();
+  explicit TPipeReader(TRead read) : FRead(std::move(read)) {}
   TPipeReader(const TPipeReader&) = delete;
   TPipeReader& operator=(const TPipeReader&) = delete;
   ~TPipeReader() { Stop(); }
@@ -35,6 +42,7 @@ public:
 private:
   void Work();
 
+  const TRead FRead;
   TMutex FMutex;
   TConditionVariable FChanged;
   void* FPipe = nullptr;

@@ -8,6 +8,19 @@
 
 #include "InterruptBlockingCall.h"
 
+namespace {
+
+unsigned long ReadPipe(void* pipe, void* buffer, unsigned long capacity, unsigned long& count) {
+  DWORD read = 0;
+  if (!ReadFile(static_cast<HANDLE>(pipe), buffer, capacity, &read, nullptr)) return GetLastError();
+  count = read;
+  return 0;
+}
+
+}  // namespace
+
+TPipeReader::TPipeReader() : FRead(ReadPipe) {}
+
 TReadResult TPipeReader::Read(void* pipe, void* buffer, std::size_t count, std::size_t& delivered,
                               unsigned long& errorCode) {
   std::unique_lock lock(FMutex);
@@ -29,8 +42,10 @@ TReadResult TPipeReader::Read(void* pipe, void* buffer, std::size_t count, std::
     errorCode = FErrorCode;
     return errorCode == ERROR_BROKEN_PIPE ? TReadResult::Ended : TReadResult::Failed;
   }
-  if (FCount == 0) return FEmptyReadEnds ? TReadResult::Ended : TReadResult::Waiting;
+  if (FCount == 0 && FEmptyReadEnds) return TReadResult::Ended;
+  // The worker reads again; a read of nothing from a pipe is as no bytes yet.
   FAsked = FDone = false;
+  if (FCount == 0) return TReadResult::Waiting;
   delivered = std::min<std::size_t>(FCount, count);
   std::memcpy(buffer, FBytes.get(), delivered);
   return TReadResult::Delivered;
@@ -56,10 +71,9 @@ void TPipeReader::Work() {
     FChanged.wait(lock, [this] { return FStopping || (FAsked && !FDone); });
     if (FStopping) break;
     lock.unlock();
-    DWORD count = 0;
-    const bool succeeded = ReadFile(static_cast<HANDLE>(FPipe), FBytes.get(), static_cast<DWORD>(FCapacity), &count,
-                                    nullptr) != FALSE;
-    const unsigned long errorCode = succeeded ? 0 : GetLastError();
+    unsigned long count = 0;
+    const unsigned long errorCode = FRead(FPipe, FBytes.get(), static_cast<unsigned long>(FCapacity), count);
+    const bool succeeded = errorCode == 0;
     lock.lock();
     FSucceeded = succeeded;
     FCount = count;

@@ -111,6 +111,8 @@ void TSentenceWriter::Work() {
     try {
       bool done = FOutput->Write(FWriting.Bytes());
       if (done && job == TJob::Commit) {
+        // An interrupt already sent must not land in the commit either.
+        const TInterruptsHeldOff heldOff;
         {
           const std::lock_guard committing(FMutex);
           FCommitting = true;
