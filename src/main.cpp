@@ -20,12 +20,6 @@ std::wstring FileList;
 
 namespace {
 
-// The folder part of a path, up to and including its last "\" or ":".
-std::wstring ExtractFilePath(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\:");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
-}
-
 // Takes a file list's final ";" away, as long as something is left.
 void DropFinalSeparator(std::wstring& list) {
   if (list.size() > 1) list.pop_back();
@@ -167,7 +161,7 @@ void TFormMain::ButtonBrowseClick() {
   OpenDialog1.SetFileName(std::wstring());
   if (!OpenDialog1.Execute()) return;
   const std::vector<std::wstring> selected = OpenDialog1.Files();
-  OpenDialog1.SetInitialDir(ExtractFilePath(OpenDialog1.FileName()));
+  OpenDialog1.SetInitialDir(ExtractFilePath(OpenDialog1.FileName(), ShellSeparators));
 
   std::wstring list;
   for (const std::wstring& file : selected) list += file + L';';

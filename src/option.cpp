@@ -17,22 +17,6 @@ namespace {
 
 constexpr wchar_t Section[] = L"Option";
 
-// Up to and including the last backslash or colon; empty when there is none.
-std::wstring FolderOf(const std::wstring& path) {
-  const auto cut = path.find_last_of(L"\\:");
-  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
-
-std::wstring FileNameOf(const std::wstring& path) { return path.substr(FolderOf(path).size()); }
-
-// The extension begins at the last "." of the file name.
-std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& extension) {
-  const auto dot = path.find_last_of(L'.');
-  const auto nameStart = FolderOf(path).size();
-  const auto stemEnd = dot == std::wstring::npos || dot < nameStart ? path.size() : dot;
-  return path.substr(0, stemEnd) + extension;
-}
-
 // Attributes of what a link points to, so a dangling link counts as missing.
 DWORD TargetAttributes(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -62,7 +46,7 @@ bool DirectoryExists(const std::wstring& path) {
 bool ForceDirectories(std::wstring folder) {
   while (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
   if (DirectoryExists(folder)) return true;
-  const std::wstring parent = FolderOf(folder);
+  const std::wstring parent = ExtractFilePath(folder, ShellSeparators);
   if (!parent.empty() && parent != folder && !ForceDirectories(parent)) return false;
   return CreateDirectoryW(folder.c_str(), nullptr) || DirectoryExists(folder);
 }
@@ -100,7 +84,7 @@ bool CopyWritable(const std::wstring& source, const std::wstring& target) {
 }
 
 std::wstring PerUserFolder() {
-  return EnvironmentVariable(L"APPDATA") + L'\\' + ChangeFileExt(FileNameOf(ExecutablePath()), L"") + L'\\';
+  return EnvironmentVariable(L"APPDATA") + L'\\' + ChangeFileExt(ExtractFileName(ExecutablePath(), ShellSeparators), L"", ShellSeparators) + L'\\';
 }
 
 // The only way a load creates the file: the byte-order mark alone, so that the
@@ -200,14 +184,14 @@ std::wstring ExecutablePath() {
 }
 
 
-std::wstring GetIniFileName() { return WritableIniFileName(ChangeFileExt(ExecutablePath(), L".ini")); }
+std::wstring GetIniFileName() { return WritableIniFileName(ChangeFileExt(ExecutablePath(), L".ini", ShellSeparators)); }
 
 std::wstring WritableIniFileName(const std::wstring& path) {
-  if (ProbeFolder(FolderOf(path))) return path;
+  if (ProbeFolder(ExtractFilePath(path, ShellSeparators))) return path;
 
   const std::wstring folder = PerUserFolder();
   if (!ForceDirectories(folder)) throw Exception(L"Cannot create : " + folder);
-  const std::wstring target = folder + FileNameOf(path);
+  const std::wstring target = folder + ExtractFileName(path, ShellSeparators);
   if (FileExists(path)) {
     const double source = LatestFileTime(path);
     if (source > LatestFileTime(target) && !CopyWritable(path, target)) throw Exception(L"Cannot Copy : " + target);

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr NativeStringView Separators = NATIVE("\\:/");
 #ifdef _WIN32
 constexpr NativeChar PreferredSeparator = L'\\';
 #else
@@ -10,21 +9,36 @@ constexpr NativeChar PreferredSeparator = '/';
 #endif
 
 // Index of the extension's dot, or the path's length when it has none.
-std::size_t ExtensionStart(NativeStringView path) {
+std::size_t ExtensionStart(NativeStringView path, NativeStringView separators = AnySeparator) {
   const std::size_t dot = path.find_last_of(NATIVE('.'));
   if (dot == NativeStringView::npos) return path.size();
-  const std::size_t separator = path.find_first_of(Separators, dot);
+  const std::size_t separator = path.find_first_of(separators, dot);
   return separator == NativeStringView::npos ? dot : path.size();
+}
+
+// Where the file name begins: behind the last separator.
+std::size_t FileNameStart(NativeStringView path, NativeStringView separators) {
+  const std::size_t separator = path.find_last_of(separators);
+  return separator == NativeStringView::npos ? 0 : separator + 1;
 }
 
 }  // namespace
 
-NativeString ExtractFileName(NativeStringView path) {
-  const std::size_t separator = path.find_last_of(Separators);
-  return NativeString(separator == NativeStringView::npos ? path : path.substr(separator + 1));
+NativeString ExtractFilePath(NativeStringView path, NativeStringView separators) {
+  return NativeString(path.substr(0, FileNameStart(path, separators)));
+}
+
+NativeString ExtractFileName(NativeStringView path, NativeStringView separators) {
+  return NativeString(path.substr(FileNameStart(path, separators)));
 }
 
 NativeString ExtractFileExt(NativeStringView path) { return NativeString(path.substr(ExtensionStart(path))); }
+
+NativeString ChangeFileExt(NativeStringView path, NativeStringView extension, NativeStringView separators) {
+  NativeString changed(path.substr(0, ExtensionStart(path, separators)));
+  changed += extension;
+  return changed;
+}
 
 NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, NativeStringView folder) {
   const std::size_t extension = ExtensionStart(inputPath);
@@ -34,7 +48,7 @@ NativeString OutputPath(NativeStringView inputPath, NativeStringView postfix, Na
   if (folder.empty()) return output;
   NativeString inFolder(folder);
   // "C:" is the current folder of drive C, "C:\" its root: neither gets a separator.
-  if (Separators.find(inFolder.back()) == NativeStringView::npos) inFolder += PreferredSeparator;
+  if (AnySeparator.find(inFolder.back()) == NativeStringView::npos) inFolder += PreferredSeparator;
   return inFolder + ExtractFileName(output);
 }
 

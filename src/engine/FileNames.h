@@ -1,18 +1,31 @@
 #pragma once
-// Names derived from a path. "\", ":" and "/" all separate folders, so an
-// output always lands beside its input.
+// Names derived from a path. The engine takes "\", ":" and "/" alike as
+// separators, so an output always lands beside its input. The window
+// program's own paths (its settings file, the Browse folder) come from the
+// system, and there only "\" and ":" separate, as Windows' shell has them.
 
 #include <cstddef>
 #include <optional>
 
 #include "NativeText.h"
 
+inline constexpr NativeStringView AnySeparator = NATIVE("\\:/");
+inline constexpr NativeStringView ShellSeparators = NATIVE("\\:");
+
+// The folder part, up to and including the last separator; empty when the
+// path has none.
+NativeString ExtractFilePath(NativeStringView path, NativeStringView separators = AnySeparator);
+
 // The part after the last separator; the whole path when it has none.
-NativeString ExtractFileName(NativeStringView path);
+NativeString ExtractFileName(NativeStringView path, NativeStringView separators = AnySeparator);
 
 // The extension with its dot (".nmea"): from the last dot of the file name
 // on, or nothing when the file name has no dot.
 NativeString ExtractFileExt(NativeStringView path);
+
+// The path with its extension replaced by extension (which may be empty).
+NativeString ChangeFileExt(NativeStringView path, NativeStringView extension,
+                           NativeStringView separators = AnySeparator);
 
 // The input path with postfix inserted before its extension: track.nmea
 // gives track_T.nmea, track gives track_T. With a folder, the output goes

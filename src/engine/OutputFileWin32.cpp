@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FileNames.h"
 #include "OutputCommit.h"
 
 namespace {
@@ -63,11 +64,6 @@ bool MayDelete(const TOutputCalls& calls, const NativeString& path) {
   });
 }
 
-NativeString FolderOf(const NativeString& path) {
-  const std::size_t separator = path.find_last_of(L"\\/:");
-  return separator == NativeString::npos ? NativeString() : path.substr(0, separator + 1);
-}
-
 bool SetDeleteOnClose(HANDLE file, bool remove) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = remove;
@@ -115,7 +111,7 @@ struct TTemporary {
 // Beside the output, so that the move stays within one volume. Marked for
 // deletion at once where the system allows it.
 bool CreateTemporaryBeside(const NativeString& output, TTemporary& temporary) {
-  const NativeString folder = FolderOf(output);
+  const NativeString folder = ExtractFilePath(output);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary.Path = LongPathForm(folder + TemporaryName(attempt));
     temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -266,7 +262,7 @@ public:
     if (!FlushFileBuffers(file) || !MayDelete(FCalls, target) || !KeepTemporary(true)) return false;
     if (!FTemporary.File.Close()) return false;
     const wchar_t* temporary = FTemporary.Path.c_str();
-    const NativeString backup = FreePath(FolderOf(target));
+    const NativeString backup = FreePath(ExtractFilePath(target));
     if (Retried(FCalls, [&] { return FCalls.Replace(target.c_str(), temporary, backup.c_str()); })) {
       FPlaced = true;
       Retried(FCalls, [&] { return DeleteFileW(backup.c_str()); });

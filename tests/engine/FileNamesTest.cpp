@@ -33,6 +33,33 @@ TEST(FileNames, PostfixGoesBeforeTheExtensionAndTheNameAndExtensionFollowTheLast
   }
 }
 
+// The window program's own paths split at "\\" and ":" only; a "/" stays
+// part of the file name there.
+TEST(FileNames, TheSeparatorSetDecidesWhereTheFolderEndsAndTheExtensionBegins) {
+  struct TCase {
+    const NativeChar* Path;
+    NativeStringView Separators;
+    const NativeChar* Folder;
+    const NativeChar* FileName;
+    const NativeChar* WithoutExtension;
+  };
+  const TCase cases[] = {
+      {NATIVE("C:\\Tools\\Vantrel.exe"), ShellSeparators, NATIVE("C:\\Tools\\"), NATIVE("Vantrel.exe"), NATIVE("C:\\Tools\\Vantrel")},
+      {NATIVE("C:Vantrel.exe"), ShellSeparators, NATIVE("C:"), NATIVE("Vantrel.exe"), NATIVE("C:Vantrel")},
+      {NATIVE("C:\\a.b/c"), ShellSeparators, NATIVE("C:\\"), NATIVE("a.b/c"), NATIVE("C:\\a")},
+      {NATIVE("C:\\a.b/c"), AnySeparator, NATIVE("C:\\a.b/"), NATIVE("c"), NATIVE("C:\\a.b/c")},
+      {NATIVE("C:\\logs.d\\track"), ShellSeparators, NATIVE("C:\\logs.d\\"), NATIVE("track"), NATIVE("C:\\logs.d\\track")},
+      {NATIVE("track"), AnySeparator, NATIVE(""), NATIVE("track"), NATIVE("track")},
+  };
+  for (const TCase& c : cases) {
+    const NativeString path = c.Path;
+    EXPECT_EQ(ExtractFilePath(path, c.Separators), c.Folder) << testing::PrintToString(path);
+    EXPECT_EQ(ExtractFileName(path, c.Separators), c.FileName) << testing::PrintToString(path);
+    EXPECT_EQ(ChangeFileExt(path, NATIVE(""), c.Separators), c.WithoutExtension) << testing::PrintToString(path);
+    EXPECT_EQ(ChangeFileExt(path, NATIVE(".ini"), c.Separators), NativeString(c.WithoutExtension) + NATIVE(".ini"));
+  }
+}
+
 TEST(FileNames, AnEmptyPostfixNamesTheInputItself) {
   EXPECT_EQ(OutputPath(NATIVE("C:\\logs\\track.nmea"), NATIVE("")), NATIVE("C:\\logs\\track.nmea"));
 }
