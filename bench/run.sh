@@ -31,7 +31,9 @@ cmake --build --preset linux --target vantrel-cli scanner_benchmark stream_laten
 cmake --preset windows >/dev/null
 windows_targets=(vantrel-cli)
 # The window program may not be part of every checkout yet.
-if ninja -C build/windows -t targets all 2>/dev/null | grep -q '^Vantrel:'; then windows_targets+=(Vantrel); fi
+# Not grep -q: it would end the pipe early, and pipefail take ninja's SIGPIPE
+# for a missing target.
+if ninja -C build/windows -t targets all 2>/dev/null | grep '^Vantrel:' >/dev/null; then windows_targets+=(Vantrel); fi
 cmake --build --preset windows --target "${windows_targets[@]}" >/dev/null
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -static -DUNICODE -D_UNICODE \
   -o "$work/win/TimeUnderWine.exe" bench/TimeUnderWine.cpp
@@ -78,7 +80,8 @@ seconds() {
   local ended=$EPOCHREALTIME
   awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Nothing for no figures, so that a row that measured nothing says so.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 holds() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
 # Each run writes a new output, as a first conversion does; removing the
