@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "OutputChunk.h"
 #include "OutputFile.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 // Makes the output; nothing when it cannot be created.
 using TCreateOutput = std::function<std::unique_ptr<TOutputFile>()>;
@@ -87,7 +87,5 @@ private:
   bool FFailed = false;
   bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
   bool FCommitting = false;  // the output's commit is under way
-  bool FStopping = false;
-  bool FWorkerEnded = false;
-  std::thread FWorker;  // started with the first job
+  TWorker FWorker{FMutex, FJobGiven};  // started with the first job
 };
