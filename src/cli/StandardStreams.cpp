@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "FileAccess.h"
 #include "FileNames.h"

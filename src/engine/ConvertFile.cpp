@@ -5,14 +5,11 @@
 #include <string>
 #include <system_error>
 
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "OutputFile.h"
 #include "Percentage.h"
 #include "SentenceScanner.h"
-
-std::atomic<bool> AbortRequested{false};
-NativeString Postfix(DefaultPostfix);
-NativeString OutputFolder;
 
 namespace {
 

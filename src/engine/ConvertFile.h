@@ -1,25 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 #include "NativeText.h"
 #include "SentenceWriter.h"
 #include "UserInterface.h"
-
-// Set by Esc (or Ctrl+C in the console), cleared at the start of each batch.
-// Atomic, so a console's interrupt handler may set it.
-extern std::atomic<bool> AbortRequested;
-
-// Inserted before an input's extension to name its output: DefaultPostfix
-// until the settings or the command line set another, so that an output
-// never takes its input's name.
-inline constexpr NativeStringView DefaultPostfix = NATIVE("_T");
-extern NativeString Postfix;
-
-// The folder the outputs go into; empty: each beside its input.
-extern NativeString OutputFolder;
 
 // How soon a sentence of a stream reaches its output (see ConvertStream).
 inline constexpr std::chrono::milliseconds StreamLatency{100};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "OutputChunk.h"
 #include "OutputFile.h"

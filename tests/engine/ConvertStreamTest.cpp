@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "OutputFile.h"
 #include "Percentage.h"
