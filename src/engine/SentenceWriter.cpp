@@ -30,7 +30,10 @@ bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   }
   // Handed over before it would outgrow a chunk, so that a chunk's memory,
   // once grown, is never allocated anew.
-  return FFilling.Fits(sentence) || FFilling.Empty() || HandOver(TJob::Write, true);
+  if (!FFilling.Fits(sentence) && !FFilling.Empty() && !HandOver(TJob::Write, true)) return false;
+  if (FCount == FCountHandedOver) FFirstGatheredAt = std::chrono::steady_clock::now();
+  FRoom = TOutputChunk::Size;
+  return true;
 }
 
 bool TSentenceWriter::HandOverGathered(std::chrono::steady_clock::duration olderThan) {
@@ -58,6 +61,7 @@ bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
     FJob = job;
   }
   FCountHandedOver = FCount;
+  FRoom = 0;
   if (FWorker.Started())
     FJobGiven.notify_one();
   else
