@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Application.h"
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "FileNames.h"
 #include "Percentage.h"

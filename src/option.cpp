@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "forms/Exception.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BatchSettings.h"
 #include "CommandLine.h"
 #include "ConsoleInterrupt.h"
 #include "ConsoleStream.h"

@@ -9,16 +9,11 @@ alignas(64) unsigned char Buffers[2][InputReadSize];
 
 }  // namespace
 
-TInputReadAhead::TInputReadAhead(TFileHandle input) : FInput(input), FWorker(&TInputReadAhead::Work, this) {}
-
-TInputReadAhead::~TInputReadAhead() {
-  {
-    const std::lock_guard lock(FMutex);
-    FStopping = true;
-  }
-  FChanged.notify_all();
-  FWorker.join();
+TInputReadAhead::TInputReadAhead(TFileHandle input) : FInput(input) {
+  FWorker.Start([this] { Work(); });
 }
+
+TInputReadAhead::~TInputReadAhead() { FWorker.Stop(); }
 
 TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered, unsigned long& errorCode) {
   std::unique_lock lock(FMutex);
@@ -57,8 +52,8 @@ void TInputReadAhead::Work() {
     const int target = FTarget;
     FResting = true;
     FChanged.notify_all();
-    FChanged.wait(lock, [this, target] { return FStopping || FStates[target] == TBufferState::Free; });
-    if (FStopping) return;
+    FChanged.wait(lock, [this, target] { return FWorker.Stopping() || FStates[target] == TBufferState::Free; });
+    if (FWorker.Stopping()) return;
     FResting = false;
     lock.unlock();
     TRead read;

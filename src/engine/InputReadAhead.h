@@ -6,10 +6,9 @@
 // time, as the scanner serves one input at a time.
 
 #include <cstddef>
-#include <thread>
-
 #include "FileAccess.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 class TInputReadAhead {
 public:
@@ -52,6 +51,5 @@ private:
   int FTarget = 0;             // the buffer the worker reads into next
   bool FResting = false;       // the worker waits until FTarget is free
   bool FStopped = false;       // the worker has handed over the end or an error
-  bool FStopping = false;
-  std::thread FWorker;
+  TWorker FWorker{FMutex, FChanged};
 };

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "FileAccess.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 class TPipeReader {
 public:
@@ -55,7 +55,5 @@ private:
   bool FSucceeded = false;
   unsigned long FCount = 0;
   unsigned long FErrorCode = 0;
-  bool FStopping = false;
-  bool FEnded = false;  // the worker has returned
-  std::thread FWorker;
+  TWorker FWorker{FMutex, FChanged};
 };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "Report.h"

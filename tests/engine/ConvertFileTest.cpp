@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "Percentage.h"
 #include "RecordingUserInterface.h"

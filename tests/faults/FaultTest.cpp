@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
