@@ -13,6 +13,7 @@
 #include "Percentage.h"
 #include "Report.h"
 #include "UserLocale.h"
+#include "WorkArea.h"
 
 TFormMain* FormMain = nullptr;
 bool FirstActivation = true;
@@ -237,10 +238,10 @@ void TFormMain::OpenDialog1WndProc(TMessage& message) {
     const int height = dialog.bottom - dialog.top;
     int x = main.left + ((main.right - main.left) - width) / 2;
     int y = main.top + ((main.bottom - main.top) - height) / 2;
-    if (y < work.top) y = work.top;
-    if (y > work.bottom - height) y = work.bottom - height;
-    if (x < work.left) x = work.left;
-    if (x > work.right - width) x = work.right - width;
+    // Each axis towards its far edge last: a dialog larger than the work area
+    // keeps its OK and Cancel buttons, at its bottom right, on the screen.
+    ClampToWorkArea(work, width, height,
+                    {TWorkAreaEdge::Top, TWorkAreaEdge::Bottom, TWorkAreaEdge::Left, TWorkAreaEdge::Right}, x, y);
     position.x = x;
     position.y = y;
   }

@@ -21,6 +21,11 @@ DWORD FormStyle(TBorderStyle border) {
   return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
 
+// The left and top edges last: a form larger than the work area keeps its
+// caption and its left edge on the screen, where the user can take hold of it.
+constexpr TClampOrder CaptionReachable = {TWorkAreaEdge::Right, TWorkAreaEdge::Bottom, TWorkAreaEdge::Left,
+                                          TWorkAreaEdge::Top};
+
 bool IsPushButton(HWND hwnd) {
   return SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
@@ -388,18 +393,18 @@ void TForm::BringToFront(TActivation activation) {
 
 void TForm::CentreInWorkArea() {
   const RECT work = GetWorkArea(Handle());
-  const int left = work.left + (work.right - work.left - Width()) / 2;
-  const int top = work.top + (work.bottom - work.top - Height()) / 2;
-  MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
+  int left = work.left + (work.right - work.left - Width()) / 2;
+  int top = work.top + (work.bottom - work.top - Height()) / 2;
+  ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
+  MoveTo(left, top);
 }
 
 void TForm::CentreOver(const TForm& other) {
   const RECT work = GetWorkArea(other.Handle());
   int left = other.Left() + (other.Width() - Width()) / 2;
   int top = other.Top() + (other.Height() - Height()) / 2;
-  left = std::min<int>(left, work.right - Width());
-  top = std::min<int>(top, work.bottom - Height());
-  MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
+  ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
+  MoveTo(left, top);
 }
 
 void TForm::AcceptDroppedFiles() {
