@@ -21,11 +21,6 @@ std::wstring FileList;
 
 namespace {
 
-// Takes a file list's final ";" away, as long as something is left.
-void DropFinalSeparator(std::wstring& list) {
-  if (list.size() > 1) list.pop_back();
-}
-
 std::vector<std::wstring> CommandLineArguments() {
   std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
   if (!arguments.empty()) arguments.erase(arguments.begin());
@@ -116,14 +111,11 @@ void TFormMain::ReadCommandLine() {
   }
   if (!loaded) LoadOptions();
 
-  FileList.clear();
+  std::vector<std::wstring> files;
   for (const std::wstring& argument : arguments)
-    if (!IsSettingsFile(argument)) FileList += argument + L';';
-  DropFinalSeparator(FileList);
-  if (!FileList.empty()) {
-    LabeledEditFn.SetText(FileList);
-    ConvertFileList(FileList);
-  }
+    if (!IsSettingsFile(argument)) files.push_back(argument);
+  FileList = FileListOf(files);
+  TakeFileList(FileList);
 }
 
 void TFormMain::WMDropFiles(TMessage& message) {
@@ -134,7 +126,9 @@ void TFormMain::WMDropFiles(TMessage& message) {
   // Files are taken only once the command line has been read.
   if (FirstActivation || RefusedDuringBatch()) return;
 
+  // A drop that stops at a settings file leaves no list behind.
   FileList.clear();
+  std::vector<std::wstring> files;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT index = 0; index < count; ++index) {
     // Asked for its real length, a long name is read whole, never cut short
@@ -147,14 +141,11 @@ void TFormMain::WMDropFiles(TMessage& message) {
       IniFileName = WritableIniFileName(FullPath(path));
       LoadOptions();
     } else {
-      FileList += path + L';';
+      files.push_back(std::move(path));
     }
   }
-  DropFinalSeparator(FileList);
-  if (!FileList.empty()) {
-    LabeledEditFn.SetText(FileList);
-    ConvertFileList(FileList);
-  }
+  FileList = FileListOf(files);
+  TakeFileList(FileList);
 }
 
 void TFormMain::ButtonBrowseClick() {
@@ -163,12 +154,7 @@ void TFormMain::ButtonBrowseClick() {
   if (!OpenDialog1.Execute()) return;
   const std::vector<std::wstring> selected = OpenDialog1.Files();
   OpenDialog1.SetInitialDir(ExtractFilePath(OpenDialog1.FileName(), ShellSeparators));
-
-  std::wstring list;
-  for (const std::wstring& file : selected) list += file + L';';
-  if (!list.empty()) list.pop_back();
-  LabeledEditFn.SetText(list);
-  ConvertFileList(list);
+  TakeFileList(FileListOf(selected));
 }
 
 void TFormMain::LabeledEditFnKeyPress(wchar_t& key) {
@@ -202,6 +188,12 @@ void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
 }
 
 void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSeparator(); }
+
+void TFormMain::TakeFileList(const std::wstring& fileList) {
+  if (fileList.empty()) return;
+  LabeledEditFn.SetText(fileList);
+  ConvertFileList(fileList);
+}
 
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
@@ -289,6 +281,13 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
     }
     arguments.push_back(std::move(argument));
   }
+}
+
+std::wstring FileListOf(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const std::wstring& name : names) list += name + L';';
+  if (list.size() > 1) list.pop_back();
+  return list;
 }
 
 bool IsSettingsFile(const std::wstring& name) {
