@@ -56,17 +56,12 @@ TFormMain::TFormMain()
   OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
   OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
 
-  OnCreate = [this] { FormCreate(); };
-  OnActivate = [this] { FormActivate(); };
-  OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   LabelReport.OnClick = [this] { LabelReportClick(); };
   LabeledEditFn.OnKeyPress = [this](wchar_t& key) { LabeledEditFnKeyPress(key); };
   ButtonBrowse.OnClick = [this] { ButtonBrowseClick(); };
   ButtonExec.OnClick = [this] { ButtonExecClick(); };
   ButtonExit.OnClick = [this] { ButtonExitClick(); };
   Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
-  SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
-  SetMessageHandler(WM_SETTINGCHANGE, [this](TMessage& message) { WMSettingChange(message); });
   SettingsWindow = this;
   FinishCreation();
 }
@@ -74,6 +69,19 @@ TFormMain::TFormMain()
 TFormMain::~TFormMain() {
   if (SettingsWindow == this) SettingsWindow = nullptr;
   Application.OnShortCut = nullptr;
+}
+
+bool TFormMain::HandleMessage(TMessage& message) {
+  FTaskbarButton.FormMessage(message);
+  switch (message.Msg) {
+  case WM_DROPFILES:
+    WMDropFiles(message);
+    return true;
+  case WM_SETTINGCHANGE:
+    WMSettingChange(message);
+    break;
+  }
+  return TForm::HandleMessage(message);
 }
 
 void TFormMain::FormCreate() {

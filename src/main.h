@@ -49,9 +49,13 @@ public:
   TUserInterface& UserInterface() { return FUserInterface; }
 
 private:
-  void FormCreate();
-  void FormActivate();
-  void FormCloseQuery(bool& canClose);
+  // The shell's and the system's messages: drops, changed regional settings,
+  // and what the task-bar button takes.
+  bool HandleMessage(TMessage& message) override;
+
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormCloseQuery(bool& canClose) override;
   void LabelReportClick();
   void LabeledEditFnKeyPress(wchar_t& key);
   void ButtonBrowseClick();
