@@ -58,9 +58,9 @@ void ScanLog(benchmark::State& state) {
   TOutputBuffer output;
   for (auto _ : state) {
     candidate.clear();
-    for (std::size_t offset = 0; offset < Log.Size; offset += ReadBufferSize) {
+    for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize) {
       ReadBuffer = Log.Bytes + offset;
-      BufferCount = std::min(ReadBufferSize, Log.Size - offset);
+      BufferCount = std::min(BlockSize, Log.Size - offset);
       BufferPos = 0;
       ScanReadBuffer(candidate, output);
     }

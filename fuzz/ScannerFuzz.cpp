@@ -57,17 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string candidate;
   for (std::size_t offset = 0; offset < log.size();) {
     seed = seed * 1103515245u + 12345u;
-    const std::size_t block = std::min<std::size_t>(1 + (seed >> 16) % ReadBufferSize, log.size() - offset);
+    const std::size_t block = std::min<std::size_t>(1 + (seed >> 16) % BlockSize, log.size() - offset);
     // The poisoning can begin a region only at a multiple of eight bytes.
-    const std::size_t place = (seed >> 4) % ((ReadBufferSize - block) / 8 + 1) * 8;
+    const std::size_t place = (seed >> 4) % ((BlockSize - block) / 8 + 1) * 8;
     std::memcpy(ReadBuffer + place, log.data() + offset, block);
     ASAN_POISON_MEMORY_REGION(ReadBuffer + 0, place);
-    ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, ReadBufferSize - place - block);
+    ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, BlockSize - place - block);
     BufferPos = place;
     BufferCount = place + block;
     while (!ScanReadBuffer(candidate, collected)) {
     }
-    ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, ReadBufferSize);
+    ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, BlockSize);
     offset += block;
   }
   if (collected.Sentences != Reference::Sentences(log)) std::abort();

@@ -185,7 +185,7 @@ std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TB
 // ConvertStream's body, for callers that guard it.
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                               const TCreateOutput& createOutput, std::string_view preamble) {
-  const TReadingAhead readingAhead;
+  const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
   TSentenceWriter writer(createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
   const bool writing = ReadAllSentences(progress, writer);

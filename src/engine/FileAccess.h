@@ -66,7 +66,7 @@ enum class TReadResult {
 
 // Reads up to count bytes; waits at most about InputWaitMilliseconds for an
 // input that may wait.
-TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode);
 
 // Ends the worker that reads the input, if it has one: a read under way is

@@ -93,7 +93,7 @@ VANTREL_SCAN_TARGET inline void CollectStretch(std::string& candidate, const TBl
       from = std::min(FindNext(block.Masks.Dollars, from), lineEnd);
       if (from == lineEnd) return;
     }
-    const std::size_t run = std::min(FindNext(block.Masks.Specials, from), lineEnd);
+    const std::size_t run = std::min(FindNext(block.Masks.NotPrintable, from), lineEnd);
     candidate += block.Text(from, run);
     BoundCandidate(candidate);
     if (run == lineEnd) return;
@@ -140,23 +140,23 @@ VANTREL_SCAN_TARGET inline unsigned XorOf(std::string_view text) {
   return TBytes::FoldXor(sum);
 }
 
-constexpr std::size_t NoSentence = std::string_view::npos;
+constexpr std::size_t NoSentenceStart = std::string_view::npos;
 
 // Where the longest tail of line that begins with "$" and passes every test
-// begins, or NoSentence; line begins with "$". All tails end alike, so they
+// begins, or NoSentenceStart; line begins with "$". All tails end alike, so they
 // share one checksum field, looked for at the first tail of the right shape;
 // from there a running exclusive-or keeps the whole examination linear in
 // the length.
 template <class TBytes>
 VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
   std::optional<TChecksumField> field;
-  std::size_t summed = NoSentence;  // the tail that sum covers
+  std::size_t summed = NoSentenceStart;  // the tail that sum covers
   unsigned sum = 0;
   for (std::size_t start = 0; start != std::string_view::npos; start = line.find('$', start + 1)) {
     if (!HasSentenceShape(line.substr(start))) continue;
-    if (summed == NoSentence) {
+    if (summed == NoSentenceStart) {
       field = FindChecksumField(line);
-      if (!field) return NoSentence;
+      if (!field) return NoSentenceStart;
       sum = XorOf<TBytes>(line.substr(start + 1, field->StarIndex - start - 1));
     } else {
       sum ^= XorOf<TBytes>(line.substr(summed + 1, start - summed));
@@ -164,7 +164,7 @@ VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
     summed = start;
     if (sum == field->Value) return start;
   }
-  return NoSentence;
+  return NoSentenceStart;
 }
 
 // True when the whole of line is a sentence whose checksum field is the usual
@@ -185,11 +185,11 @@ inline bool MayEndWithChecksum(const TBlock& block, std::size_t from, std::size_
   char last[5];
   std::size_t count = 0;
   std::size_t word = lineEnd / 64;
-  std::uint64_t printable = ~block.Masks.Specials[word] & ~(~std::uint64_t{0} << (lineEnd % 64));
+  std::uint64_t printable = ~block.Masks.NotPrintable[word] & ~(~std::uint64_t{0} << (lineEnd % 64));
   while (count != sizeof last) {
     if (printable == 0) {
       if (word == from / 64) return false;
-      printable = ~block.Masks.Specials[--word];
+      printable = ~block.Masks.NotPrintable[--word];
       continue;
     }
     const auto bit = static_cast<std::size_t>(63 - __builtin_clzll(printable));
@@ -236,7 +236,7 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) return {lineEnd + 1, false};
   const std::size_t start = FindSentence<TBytes>(candidate);
-  if (start == NoSentence) {
+  if (start == NoSentenceStart) {
     candidate.clear();
     return {lineEnd + 1, false};
   }
@@ -265,7 +265,7 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       next = FindNext(block.Masks.Dollars, next);
       if (next == block.End) break;
     }
-    const std::size_t printableEnd = FindNext(block.Masks.Specials, next);
+    const std::size_t printableEnd = FindNext(block.Masks.NotPrintable, next);
     if (candidate.empty() && printableEnd != block.End && IsLineEnd(block.Base[printableEnd])) {
       // A whole printable line in the block, as a sentence is: examined
       // where it stands, and handed on from there.
@@ -278,7 +278,7 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
         continue;
       }
       const std::size_t start = FindSentence<TBytes>(line);
-      if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
+      if (start != NoSentenceStart && !sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }
     const TLineResult line = CollectLine<TBytes>(candidate, block, next, printableEnd);

@@ -15,7 +15,7 @@ alignas(64) unsigned char InputBuffer[InputReadSize];
 unsigned char* ReadBytes = InputBuffer;
 std::size_t ReadCount = 0;
 
-// The read-ahead of the input, while a TReadingAhead exists.
+// The read-ahead of the input, while a TReadAheadScope exists.
 std::optional<TInputReadAhead> ReadAhead;
 
 void ResetScanner() {
@@ -45,7 +45,7 @@ namespace {
 TReadResult Read(TFileHandle input, std::size_t& delivered, unsigned long& errorCode) {
   if (ReadAhead) return ReadAhead->Next(ReadBytes, delivered, errorCode);
   ReadBytes = InputBuffer;
-  return ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode);
+  return ReadInput(input, InputBuffer, InputReadSize, delivered, errorCode);
 }
 
 // Moves ReadBuffer to the next block, reading when the last read is used up.
@@ -65,7 +65,7 @@ TScanStep NextBlock(TFileHandle input) {
     next = ReadBytes;
   }
   ReadBuffer = next;
-  BufferCount = std::min(ReadBufferSize, static_cast<std::size_t>(ReadBytes + ReadCount - next));
+  BufferCount = std::min(BlockSize, static_cast<std::size_t>(ReadBytes + ReadCount - next));
   BufferPos = 0;
   BytesRead += BufferCount;
   return TScanStep::BlockUsedUp;
@@ -96,12 +96,12 @@ void UseInputFile(TFileHandle input, std::uint64_t size) {
 
 // A file of one read gains nothing from a worker: it would read the end once
 // more than the scan does alone.
-TReadingAhead::TReadingAhead() {
+TReadAheadScope::TReadAheadScope() {
   if (InputFile.MayWait || (InputSize != 0 && InputSize <= InputReadSize)) return;
   ReadAhead.emplace(InputFile);
 }
 
-TReadingAhead::~TReadingAhead() {
+TReadAheadScope::~TReadAheadScope() {
   ReadAhead.reset();
   StopReading(InputFile);
 }

@@ -13,12 +13,12 @@
 #include "NativeText.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
-inline constexpr std::size_t ReadBufferSize = 4096;
+inline constexpr std::size_t BlockSize = 4096;
 
 // What one system read asks for: whole blocks, few calls (each is a round trip
 // to the server under Wine), and still within the processor's second-level
 // cache.
-inline constexpr std::size_t InputReadSize = 256 * ReadBufferSize;
+inline constexpr std::size_t InputReadSize = 256 * BlockSize;
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.
@@ -58,12 +58,12 @@ void UseInputFile(TFileHandle input, std::uint64_t size);
 // input is closed, and its worker goes with it, as does the worker that
 // reads a stream that cannot be polled (StopReading). Raises
 // std::system_error when the worker cannot be started.
-class TReadingAhead {
+class TReadAheadScope {
 public:
-  TReadingAhead();
-  TReadingAhead(const TReadingAhead&) = delete;
-  TReadingAhead& operator=(const TReadingAhead&) = delete;
-  ~TReadingAhead();
+  TReadAheadScope();
+  TReadAheadScope(const TReadAheadScope&) = delete;
+  TReadAheadScope& operator=(const TReadAheadScope&) = delete;
+  ~TReadAheadScope();
 };
 
 // Waits until the read-ahead, if there is one, has no read under way and
