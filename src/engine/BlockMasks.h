@@ -4,12 +4,12 @@
 // them), line ends, "*", made in two passes (TMaskPass). They are built Width
 // bytes at a time by the instruction set's TBytes, and searched a word at a
 // time, so that the scan never visits the bytes between the ones it looks
-// for. Included by ScanBlock.h, under its VANTREL_SCAN_TARGET.
+// for. Included by ScanKernel.h, under its VANTREL_SCAN_TARGET.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "SentenceScanner.h"
+#include "ScanBlock.h"
 
 #ifndef VANTREL_SCAN_TARGET
 #error "define VANTREL_SCAN_TARGET before including BlockMasks.h"
@@ -31,7 +31,7 @@ constexpr std::size_t MaskWords = BlockSize / 64 + 2;
 
 struct TBlockMasks {
   std::uint64_t Dollars[MaskWords];
-  std::uint64_t NotPrintable[MaskWords];  // not printable, line ends included
+  std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
 };

@@ -2,8 +2,7 @@
 #include <emmintrin.h>
 
 #define VANTREL_SCAN_TARGET
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -30,4 +29,6 @@ struct TSse2Bytes {
 
 }  // namespace
 
-bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink) { return ScanBlock<TSse2Bytes>(candidate, sink); }
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink) {
+  return ScanBlockWith<TSse2Bytes>(block, candidate, sink);
+}

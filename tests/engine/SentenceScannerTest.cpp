@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReferenceRules.h"
+#include "ProcessorFeatures.h"
 #include "ScanPath.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
