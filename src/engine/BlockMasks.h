@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "PrintableBytes.h"
 #include "ScanBlock.h"
 
 #ifndef VANTREL_SCAN_TARGET
@@ -19,7 +20,6 @@ namespace {
 
 using TBytePtr = const unsigned char*;
 
-bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
 bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 // Positions count from the block's base, its first byte rounded down to a

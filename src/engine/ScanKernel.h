@@ -53,23 +53,39 @@ struct TBlock {
   std::string_view Text(std::size_t from, std::size_t to) const {
     return {reinterpret_cast<const char*>(Base + from), to - from};
   }
+
+  // The printable ones of the 64 bytes from position at on, as the mask has
+  // them: a bit each, lowest first.
+  std::uint64_t PrintableBits(std::size_t at) const {
+    const std::size_t word = at / 64;
+    const std::size_t shift = at % 64;
+    // Two shifts, as a shift by 64 is undefined.
+    return ~((Masks.NotPrintable[word] >> shift) | ((Masks.NotPrintable[word + 1] << 1) << (63 - shift)));
+  }
 };
 
-// Appends the printable bytes of a stretch, dropping the others. Binary
-// records mix both byte for byte, so this keeps branches out of the loop:
-// eight bytes at a time where the instruction set packs them, then one by
-// one. A packing writes eight bytes, never beyond the stretch's room.
+// Appends the printable bytes of [from, to) to the candidate, dropping the
+// others. Binary records mix both byte for byte, so this keeps branches out
+// of the loop: eight bytes at a time where the instruction set packs them,
+// their pattern taken from the mask for 64 bytes at once, then one by one. A
+// packing writes eight bytes, never beyond the stretch's room.
 template <class TBytes>
-VANTREL_SCAN_TARGET inline void AppendPrintable(std::string& candidate, TBytePtr begin, TBytePtr end) {
+VANTREL_SCAN_TARGET inline void AppendPrintable(std::string& candidate, const TBlock& block, std::size_t from,
+                                                std::size_t to) {
   const std::size_t kept = candidate.size();
-  candidate.resize(kept + static_cast<std::size_t>(end - begin));
+  candidate.resize(kept + (to - from));
   char* out = candidate.data() + kept;
   if constexpr (TBytes::PacksPrintable) {
-    for (; end - begin >= 8; begin += 8) out = PackPrintable8(begin, out);
+    while (to - from >= 8) {
+      std::uint64_t printable = block.PrintableBits(from);
+      const std::size_t packings = std::min<std::size_t>((to - from) / 8, 8);
+      for (std::size_t i = 0; i != packings; ++i, from += 8, printable >>= 8)
+        out = PackPrintable8(block.Base + from, static_cast<std::uint8_t>(printable), out);
+    }
   }
-  for (; begin != end; ++begin) {
-    *out = static_cast<char>(*begin);
-    out += IsPrintable(*begin);
+  for (TBytePtr at = block.Base + from, end = block.Base + to; at != end; ++at) {
+    *out = static_cast<char>(*at);
+    out += IsPrintable(*at);
   }
   candidate.resize(static_cast<std::size_t>(out - candidate.data()));
 }
@@ -85,7 +101,7 @@ VANTREL_SCAN_TARGET inline void CollectStretch(std::string& candidate, const TBl
                                                std::size_t printableEnd, std::size_t lineEnd) {
   if (candidate.size() + (lineEnd - from) <= 2 * MaxSentenceLength) {
     candidate += block.Text(from, printableEnd);
-    if (printableEnd != lineEnd) AppendPrintable<TBytes>(candidate, block.Base + printableEnd, block.Base + lineEnd);
+    if (printableEnd != lineEnd) AppendPrintable<TBytes>(candidate, block, printableEnd, lineEnd);
     return;
   }
   while (from != lineEnd) {
