@@ -21,7 +21,9 @@ EInOutError::EInOutError(unsigned long errorCode)
 namespace {
 
 // The reading state of the one input: the last read, the block of it under
-// the scan, the read-ahead and the scan path. Every change ends in Publish.
+// the scan, the read-ahead and the scan path. Each change of what the
+// module-level names mirror is published before the sink or the caller can
+// look at them.
 class TScanner {
 public:
   // No input, until Use: what an open that fails leaves. The counts of the
