@@ -19,7 +19,7 @@
 #include <string>
 
 #include "OutputChunk.h"
-#include "ScanPath.h"
+#include "ScanBlock.h"
 #include "SentenceScanner.h"
 
 namespace {
@@ -56,14 +56,11 @@ private:
 void ScanLog(benchmark::State& state) {
   std::string candidate;
   TOutputBuffer output;
+  const TScanPath path = ScanPathInUse();
   for (auto _ : state) {
     candidate.clear();
-    for (std::size_t offset = 0; offset < Log.Size; offset += ReadBufferSize) {
-      ReadBuffer = Log.Bytes + offset;
-      BufferCount = std::min(ReadBufferSize, Log.Size - offset);
-      BufferPos = 0;
-      ScanReadBuffer(candidate, output);
-    }
+    for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
+      ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output);
   }
   state.counters["sentences"] = static_cast<double>(output.Sentences) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));

@@ -188,7 +188,7 @@ void ReportOpen(TUserInterface& ui, const NativeString& inputPath) {
 // ConvertStream's body, for callers that guard it and have reported the open.
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                               const TCreateOutput& createOutput, std::string_view preamble) {
-  const TReadingAhead readingAhead;
+  const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
   TSentenceWriter writer(createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
   const bool writing = ReadAllSentences(progress, writer);

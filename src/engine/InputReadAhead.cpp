@@ -36,7 +36,7 @@ TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered,
   }
   lock.unlock();
   bytes = Buffers[FHeld];
-  return ReadFileBlock(FInput, bytes, InputReadSize, delivered, errorCode);
+  return ReadInput(FInput, bytes, InputReadSize, delivered, errorCode);
 }
 
 void TInputReadAhead::WaitUntilResting() {
@@ -57,7 +57,7 @@ void TInputReadAhead::Work() {
     FResting = false;
     lock.unlock();
     TRead read;
-    read.Result = ReadFileBlock(FInput, Buffers[target], InputReadSize, read.Delivered, read.ErrorCode);
+    read.Result = ReadInput(FInput, Buffers[target], InputReadSize, read.Delivered, read.ErrorCode);
     lock.lock();
     FReads[target] = read;
     FStates[target] = TBufferState::Read;

@@ -19,7 +19,7 @@ public:
   // Stops the worker and waits for it, so that the input may be closed.
   ~TInputReadAhead();
 
-  // The next read of the input, as ReadFileBlock answers it; its bytes stay
+  // The next read of the input, as ReadInput answers it; its bytes stay
   // in place until the next call. The worker stops at the end of the input
   // or at an error. The end is read again when the caller reaches it, so
   // that a file that has grown meanwhile is read on, as without a worker.

@@ -27,7 +27,7 @@ public:
   TPipeReader& operator=(const TPipeReader&) = delete;
   ~TPipeReader() { Stop(); }
 
-  // As ReadFileBlock: the worker's read, once it is in within
+  // As ReadInput: the worker's read, once it is in within
   // InputWaitMilliseconds, else Waiting. The first read starts the worker on
   // pipe, which it then reads until Stop. A read of nothing from a pipe is
   // not the end (a write of nothing makes one): its end is

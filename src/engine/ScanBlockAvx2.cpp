@@ -4,8 +4,7 @@
 #include <immintrin.h>
 
 #define VANTREL_SCAN_TARGET __attribute__((target("avx2")))
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -41,6 +40,6 @@ struct TAvx2Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink) {
-  return ScanBlock<TAvx2Bytes>(candidate, sink);
+VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink) {
+  return ScanBlockWith<TAvx2Bytes>(block, candidate, sink);
 }

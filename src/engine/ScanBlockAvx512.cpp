@@ -5,8 +5,7 @@
 #include <immintrin.h>
 
 #define VANTREL_SCAN_TARGET __attribute__((target("avx512f,avx512bw")))
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -50,6 +49,6 @@ struct TAvx512Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink) {
-  return ScanBlock<TAvx512Bytes>(candidate, sink);
+VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink) {
+  return ScanBlockWith<TAvx512Bytes>(block, candidate, sink);
 }

@@ -280,7 +280,7 @@ TEST_F(ConvertStreamTest, AnAbortInterruptsAWriteThatTheOutputsReaderHoldsUp) {
     char buffer[65536];
     std::size_t delivered = 0;
     unsigned long errorCode = 0;
-    while (!converted) ReadFileBlock(output.Reading, buffer, sizeof buffer, delivered, errorCode);
+    while (!converted) ReadInput(output.Reading, buffer, sizeof buffer, delivered, errorCode);
   });
   ASSERT_TRUE(OpenInputFile(Native(Folder / "in.nmea")));
   const auto result = ConvertStream(Ui, Native(Folder / "in.nmea"), Output,

@@ -17,7 +17,7 @@
 #include "SentenceScanner.h"
 
 std::string Block(const std::string& sentence) {
-  return sentence + "\n" + std::string(ReadBufferSize - sentence.size() - 2, 'x') + "\n";
+  return sentence + "\n" + std::string(BlockSize - sentence.size() - 2, 'x') + "\n";
 }
 
 TSnapshot Snapshot(const fs::path& folder) {
