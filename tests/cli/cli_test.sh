@@ -214,6 +214,7 @@ if [ -z "$runner" ]; then
 
   # The same on standard input: what was written stays, the status is 130.
   mkfifo slow-input
+  : >err.txt  # an earlier run's "File open:" would end the wait below at once
   "$program" - <slow-input >filtered.out 2>err.txt &
   tool=$!
   exec 3<>slow-input

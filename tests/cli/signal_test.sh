@@ -61,6 +61,8 @@ esac
 run() {
   local signal=$1 how=${2:-}
   local legend=$signal${how:+ $how}
+  # The report of the case before would end the wait for this one's open.
+  : >report.txt
   rm -f input.nmea && mkfifo input.nmea
   exec 3<>input.nmea
   if [ "$how" = nohup ]; then
