@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The console tool in the user's locale, natively or under Wine:
 #   locale_test.sh comma|mark PROGRAM [RUNNER]     (RUNNER: wine, for the .exe)
-# comma: in a German locale the percentage in the status text has a decimal
-#   comma. Natively that needs de_DE.UTF-8 installed (scripts/install-deps.sh
-#   generates it); without it the test is skipped (exit status 77). Wine takes
-#   the user locale from LC_ALL whether or not Linux has it.
+# comma: where the user's decimal separator is a comma, the percentage in the
+#   status text has one. Natively that is the German locale, which needs
+#   de_DE.UTF-8 installed (scripts/install-deps.sh generates it); without it
+#   the test is skipped (exit status 77). Under Wine it is the user's own
+#   setting in the registry, as Windows' regional settings store it: a
+#   process started with another LC_ALL may still see the locale of the one
+#   before it, so the locale stays as it is.
 # mark: the output starts with the UTF-8 byte-order mark exactly when the
 #   ANSI code page is 65001. Under Wine LC_ALL=hi_IN.UTF-8 gives that code
 #   page and C.UTF-8 gives 1252; natively there is no code page and no mark.
@@ -43,17 +46,22 @@ case $check in
     # An output that cannot be written (a folder is in its place) leaves the
     # last progress in the status.
     mkdir eighth_T.nmea
-    for locale in de_DE.UTF-8 C.UTF-8; do
-      cli_in "$locale" eighth.nmea >report.txt 2>status.txt
+    for separator in , .; do
+      if [ -n "$runner" ]; then
+        $runner reg add 'HKCU\Control Panel\International' /v sDecimal /d "$separator" /f >/dev/null 2>&1 </dev/null ||
+          fail "cannot set the decimal separator $separator"
+        $runner "$program" eighth.nmea >report.txt 2>status.txt
+      else
+        if [ "$separator" = , ]; then locale=de_DE.UTF-8; else locale=C.UTF-8; fi
+        cli_in "$locale" eighth.nmea >report.txt 2>status.txt
+      fi
       status=$?
-      [ "$status" -eq 1 ] || fail "$locale: exit status $status, expected 1"
-      grep -q '^\* File write error: ' report.txt || fail "$locale: no write error in the report: $(cat report.txt)"
-      case $locale in
-        de_DE.UTF-8) expected=' eighth.nmea  Reading (12,5%)' ;;
-        *) expected=' eighth.nmea  Reading (12.5%)' ;;
-      esac
+      [ "$status" -eq 1 ] || fail "separator $separator: exit status $status, expected 1"
+      grep -q '^\* File write error: ' report.txt ||
+        fail "separator $separator: no write error in the report: $(cat report.txt)"
+      expected=" eighth.nmea  Reading (12${separator}5%)"
       [ "$(tr -d '\r' <status.txt)" = "$expected" ] ||
-        fail "$locale: status text \"$(tr -d '\r' <status.txt)\", expected \"$expected\""
+        fail "separator $separator: status text \"$(tr -d '\r' <status.txt)\", expected \"$expected\""
     done
     rmdir eighth_T.nmea
     ;;
