@@ -7,7 +7,9 @@
 // the bytes. Each instruction set's file defines VANTREL_SCAN_TARGET as its
 // target attribute and includes this; everything here has internal linkage,
 // so a copy built for a wider set can never be linked in place of a narrower
-// one.
+// one. The scan is built twice for each set: without an account (TNoAccounting,
+// whose calls are empty) and with one (TAccounting), which the same decisions
+// tell how each line ended.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "BlockMasks.h"
 #include "CheckSentence.h"
 #include "PrintableBytes.h"
+#include "ScanAccount.h"
 #include "SentenceScanner.h"
 
 namespace {
@@ -51,13 +54,15 @@ bool HasSentenceShape(std::string_view tail) {
 
 // Keeps the candidate within two sentence lengths: the tails that can still
 // become a sentence begin at a "$" within the last MaxSentenceLength bytes.
-inline void BoundCandidate(std::string& candidate) {
-  if (candidate.size() <= 2 * MaxSentenceLength) return;
+// True when it cut the candidate.
+inline bool BoundCandidate(std::string& candidate) {
+  if (candidate.size() <= 2 * MaxSentenceLength) return false;
   const std::size_t dollar = candidate.find('$', candidate.size() - MaxSentenceLength);
   if (dollar == std::string::npos)
     candidate.clear();
   else
     candidate.erase(0, dollar);
+  return true;
 }
 
 // The block being scanned: its bytes from base, and their masks.
@@ -79,9 +84,9 @@ struct TBlock {
 // at once; where the bound may act inside it, it goes in run by run with the
 // bound applied after each run, so the cut falls where a collection byte by
 // byte would make it.
-template <class TBytes>
+template <class TBytes, class TAccount>
 VANTREL_SCAN_TARGET inline void CollectStretch(std::string& candidate, const TBlock& block, std::size_t from,
-                                               std::size_t printableEnd, std::size_t lineEnd) {
+                                               std::size_t printableEnd, std::size_t lineEnd, TAccount& account) {
   if (candidate.size() + (lineEnd - from) <= 2 * MaxSentenceLength) {
     candidate += block.Text(from, printableEnd);
     if (printableEnd != lineEnd) AppendPrintable<TBytes>(candidate, block.Base + printableEnd, block.Base + lineEnd);
@@ -95,7 +100,7 @@ VANTREL_SCAN_TARGET inline void CollectStretch(std::string& candidate, const TBl
     }
     const std::size_t run = std::min(FindNext(block.Masks.Specials, from), lineEnd);
     candidate += block.Text(from, run);
-    BoundCandidate(candidate);
+    if (BoundCandidate(candidate)) account.CandidateCut();
     if (run == lineEnd) return;
     from = run + 1;
   }
@@ -210,6 +215,118 @@ VANTREL_SCAN_TARGET const TBlockMasks& LineMasks(TBlock& block) {
   return block.Masks;
 }
 
+// The scan without an account.
+struct TNoAccounting {
+  static constexpr bool ExaminesEveryLine = false;
+  void BeginBlock(TBlock&) {}
+  void LineBegins(const TBlock&, std::size_t) {}
+  void Kept(const TBlock&, std::size_t, std::string_view, std::size_t) {}
+  void Dropped(const TBlock&, std::size_t, std::string_view) {}
+  void CandidateCut() {}
+  void EndBlock(const TBlock&, std::size_t, bool) {}
+};
+
+// The scan that keeps an account: told where each line begins and how it
+// ends, it counts the line ends between through the block's masks, and the
+// bytes that are not printable in a line that holds some.
+template <class TBytes>
+struct TAccounting {
+  static constexpr bool ExaminesEveryLine = true;
+
+  TScanAccount& Account;
+  std::size_t Counted = 0;  // the line ends before this position are counted
+  std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
+
+  std::uint64_t InInput(const TBlock& block, std::size_t position) const {
+    return Account.Scanned + (position - block.Begin);
+  }
+
+  VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
+    LineMasks<TBytes>(block);
+    Counted = LineFrom = block.Begin;
+  }
+
+  // Counts the line ends of [Counted, to); an LF right behind a CR ends no
+  // further line.
+  VANTREL_SCAN_TARGET void CountLineEnds(const TBlock& block, std::size_t to) {
+    if (Counted >= to) return;
+    const std::uint64_t* ends = block.Masks.LineEnds;
+    std::uint64_t count = 0;
+    if (Counted == block.Begin && Account.AfterCr && block.Base[Counted] == '\n') --count;
+    for (std::size_t word = Counted / 64; word * 64 < to; ++word) {
+      const std::uint64_t bits = ends[word] & BitsWithin(word * 64, Counted, to);
+      count += static_cast<std::uint64_t>(__builtin_popcountll(bits));
+      std::uint64_t pairs = bits & (ends[word] << 1 | (word != 0 ? ends[word - 1] >> 63 : 0));
+      for (; pairs != 0; pairs &= pairs - 1) {
+        const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pairs));
+        count -= block.Base[at] == '\n' && block.Base[at - 1] == '\r';
+      }
+    }
+    Account.LineEnds += count;
+    Counted = to;
+  }
+
+  std::uint64_t NonPrintableIn(const TBlock& block, std::size_t from, std::size_t to) const {
+    std::uint64_t count = 0;
+    for (std::size_t word = from / 64; word * 64 < to; ++word)
+      count += static_cast<std::uint64_t>(
+          __builtin_popcountll(block.Masks.Specials[word] & BitsWithin(word * 64, from, to)));
+    return count;
+  }
+
+  // A line whose candidate the length limit emptied, which the scan then
+  // follows no more, ends at its first line end before to.
+  VANTREL_SCAN_TARGET void CloseEmptiedLine(const TBlock& block, std::size_t to) {
+    const std::size_t lineEnd = FindNext(block.Masks.LineEnds, LineFrom);
+    if (lineEnd >= to) return;
+    Account.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
+    Account.Reject(TRejectReason::Cut, {});
+  }
+
+  // A "$" begins a candidate at dollar.
+  VANTREL_SCAN_TARGET void LineBegins(const TBlock& block, std::size_t dollar) {
+    if (Account.InLine) {
+      CloseEmptiedLine(block, dollar);
+      if (Account.InLine) return;
+    }
+    CountLineEnds(block, dollar);
+    Account.InLine = true;
+    Account.Cut = false;
+    Account.Spot = {Account.LineEnds + 1, InInput(block, dollar), 0};
+    Account.LineNonPrintable = 0;
+    LineFrom = dollar;
+  }
+
+  VANTREL_SCAN_TARGET void Close(const TBlock& block, std::size_t lineEnd) {
+    Account.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
+  }
+
+  // The line that ends at lineEnd gave the sentence line.substr(start).
+  VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start) {
+    Close(block, lineEnd);
+    Account.Account.CountKept(line.substr(start), start != 0 || Account.Cut);
+  }
+
+  // The line that ends at lineEnd, whose candidate is what the scan kept of
+  // it, gave no sentence.
+  VANTREL_SCAN_TARGET void Dropped(const TBlock& block, std::size_t lineEnd, std::string_view candidate) {
+    Close(block, lineEnd);
+    const auto failed = Account.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
+    Account.Reject(failed.value_or(TRejectReason::Cut), candidate);
+  }
+
+  void CandidateCut() { Account.Cut = true; }
+
+  // The scan leaves the block at end; candidateEmpty: it follows no line.
+  VANTREL_SCAN_TARGET void EndBlock(const TBlock& block, std::size_t end, bool candidateEmpty) {
+    if (Account.InLine && candidateEmpty) CloseEmptiedLine(block, end);
+    if (Account.InLine) Account.LineNonPrintable += NonPrintableIn(block, LineFrom, end);
+    CountLineEnds(block, end);
+    if (end != block.Begin) Account.AfterCr = block.Base[end - 1] == '\r';
+    Account.Scanned += end - block.Begin;
+  }
+};
+
 struct TLineResult {
   std::size_t Next;  // behind the line end, or the block's end
   bool Sentence;     // the candidate has become a sentence
@@ -220,40 +337,49 @@ struct TLineResult {
 // byte that is not printable, then examined when its line end is in the
 // block. Kept apart from the scan's loop, which stays small for the lines
 // of sentences.
-template <class TBytes>
+template <class TBytes, class TAccount>
 __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::string& candidate, TBlock& block,
-                                                                      std::size_t next, std::size_t printableEnd) {
+                                                                      std::size_t next, std::size_t printableEnd,
+                                                                      TAccount& account) {
   // Most lines end where their printable bytes do, at a line end or at the
   // block's end; only a binary byte there takes the line masks.
   std::size_t lineEnd = printableEnd;
   if (lineEnd != block.End && !IsLineEnd(block.Base[lineEnd]))
     lineEnd = FindNext(LineMasks<TBytes>(block).LineEnds, printableEnd);
-  // Most lines of binary records hold no "*" at all, which the mask shows at once.
-  if (candidate.empty() && lineEnd != block.End &&
+  // Most lines of binary records hold no "*" at all, which the mask shows at
+  // once; an account examines them all the same.
+  if (!TAccount::ExaminesEveryLine && candidate.empty() && lineEnd != block.End &&
       (!AnyBetween(LineMasks<TBytes>(block).Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
     return {lineEnd + 1, false};
-  CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd);
+  CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd, account);
   if (lineEnd == block.End) return {block.End, false};
-  if (candidate.empty()) return {lineEnd + 1, false};
+  if (candidate.empty()) {
+    account.Dropped(block, lineEnd, candidate);
+    return {lineEnd + 1, false};
+  }
   const std::size_t start = FindSentence<TBytes>(candidate);
   if (start == NoSentence) {
+    account.Dropped(block, lineEnd, candidate);
     candidate.clear();
     return {lineEnd + 1, false};
   }
+  account.Kept(block, lineEnd, candidate, start);
   candidate.erase(0, start);
   return {lineEnd + 1, true};
 }
 
-template <class TBytes>
-VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) {
+template <class TBytes, class TAccount>
+VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink, TAccount account) {
   const TBytePtr begin = ReadBuffer + BufferPos;
   TBlock block;
   block.Base = begin - reinterpret_cast<std::uintptr_t>(begin) % 64;
   block.End = BufferCount - BufferPos + static_cast<std::size_t>(begin - block.Base);
   block.Begin = static_cast<std::size_t>(begin - block.Base);
   Classify<TBytes, TMaskPass::Starts>(block.Base, block.Begin, block.End, block.Masks);
+  account.BeginBlock(block);
   std::size_t next = block.Begin;
   const auto stopBehind = [&](std::size_t position) {
+    account.EndBlock(block, position, candidate.empty());
     BufferPos = static_cast<std::size_t>(block.Base + position - ReadBuffer);
     return false;
   };
@@ -261,9 +387,10 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
     // Until a "$" starts the candidate, every byte is passed over. In a log
     // of sentences it stands where the last line ended, and the scan goes on
     // from there without a search.
-    if (candidate.empty() && block.Base[next] != '$') {
-      next = FindNext(block.Masks.Dollars, next);
+    if (candidate.empty()) {
+      if (block.Base[next] != '$') next = FindNext(block.Masks.Dollars, next);
       if (next == block.End) break;
+      account.LineBegins(block, next);
     }
     const std::size_t printableEnd = FindNext(block.Masks.Specials, next);
     if (candidate.empty() && printableEnd != block.End && IsLineEnd(block.Base[printableEnd])) {
@@ -274,14 +401,20 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       // The LF of a CR LF is passed over with it, so the next "$" is at next.
       if (next != block.End && block.Base[printableEnd] == '\r' && block.Base[next] == '\n') ++next;
       if (IsUsualSentence<TBytes>(line)) {
+        account.Kept(block, printableEnd, line, 0);
         if (!sink.Take(line)) return stopBehind(next);
         continue;
       }
       const std::size_t start = FindSentence<TBytes>(line);
-      if (start != NoSentence && !sink.Take(line.substr(start))) return stopBehind(next);
+      if (start == NoSentence) {
+        account.Dropped(block, printableEnd, line);
+        continue;
+      }
+      account.Kept(block, printableEnd, line, start);
+      if (!sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }
-    const TLineResult line = CollectLine<TBytes>(candidate, block, next, printableEnd);
+    const TLineResult line = CollectLine<TBytes>(candidate, block, next, printableEnd, account);
     next = line.Next;
     if (line.Sentence) {
       const bool goOn = sink.Take(candidate);
@@ -289,6 +422,7 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink) 
       if (!goOn) return stopBehind(next);
     }
   }
+  account.EndBlock(block, block.End, candidate.empty());
   BufferPos = BufferCount;
   return true;
 }

@@ -41,6 +41,7 @@ struct TAvx2Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink) {
-  return ScanBlock<TAvx2Bytes>(candidate, sink);
+VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
+  if (account) return ScanBlock<TAvx2Bytes>(candidate, sink, TAccounting<TAvx2Bytes>{*account});
+  return ScanBlock<TAvx2Bytes>(candidate, sink, TNoAccounting{});
 }

@@ -50,6 +50,7 @@ struct TAvx512Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink) {
-  return ScanBlock<TAvx512Bytes>(candidate, sink);
+VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
+  if (account) return ScanBlock<TAvx512Bytes>(candidate, sink, TAccounting<TAvx512Bytes>{*account});
+  return ScanBlock<TAvx512Bytes>(candidate, sink, TNoAccounting{});
 }

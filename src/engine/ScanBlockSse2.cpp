@@ -30,4 +30,7 @@ struct TSse2Bytes {
 
 }  // namespace
 
-bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink) { return ScanBlock<TSse2Bytes>(candidate, sink); }
+bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
+  if (account) return ScanBlock<TSse2Bytes>(candidate, sink, TAccounting<TSse2Bytes>{*account});
+  return ScanBlock<TSse2Bytes>(candidate, sink, TNoAccounting{});
+}

@@ -50,11 +50,11 @@ bool SelectScanPath(TScanPath path) {
   return true;
 }
 
-bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink) {
+bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
   switch (PathInUse()) {
-    case TScanPath::Avx512: return ScanBlockAvx512(candidate, sink);
-    case TScanPath::Avx2: return ScanBlockAvx2(candidate, sink);
+    case TScanPath::Avx512: return ScanBlockAvx512(candidate, sink, account);
+    case TScanPath::Avx2: return ScanBlockAvx2(candidate, sink, account);
     case TScanPath::Sse2: break;
   }
-  return ScanBlockSse2(candidate, sink);
+  return ScanBlockSse2(candidate, sink, account);
 }

@@ -18,6 +18,9 @@ std::size_t ReadCount = 0;
 // The read-ahead of the input, while a TReadingAhead exists.
 std::optional<TInputReadAhead> ReadAhead;
 
+// The account of the input, while a TAccountingScan exists.
+TScanAccount* Accounting = nullptr;
+
 void ResetScanner() {
   ReadBuffer = ReadBytes = InputBuffer;
   ReadCount = 0;
@@ -106,6 +109,12 @@ TReadingAhead::~TReadingAhead() {
   StopReading(InputFile);
 }
 
+TAccountingScan::TAccountingScan(TLogAccount& account, TRejectSink* rejects) : FAccount(account, rejects) {
+  Accounting = &FAccount;
+}
+
+TAccountingScan::~TAccountingScan() { Accounting = nullptr; }
+
 void WaitUntilReadAheadRests() {
   if (ReadAhead) ReadAhead->WaitUntilResting();
 }
@@ -115,11 +124,12 @@ TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSente
     const TScanStep step = NextBlock(input);
     if (step == TScanStep::InputEnd) {
       InputEnded = true;
+      if (Accounting) Accounting->EndInput(candidate);
       candidate.clear();  // a line without a line end is dropped
     }
     if (step != TScanStep::BlockUsedUp) return step;
   }
-  if (!ScanReadBuffer(candidate, sink)) return TScanStep::Stopped;
+  if (!ScanReadBuffer(candidate, sink, Accounting)) return TScanStep::Stopped;
   return ReadBuffer + BufferCount == ReadBytes + ReadCount ? TScanStep::ReadUsedUp : TScanStep::BlockUsedUp;
 }
 

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "FileAccess.h"
+#include "LogAccount.h"
 #include "NativeText.h"
+#include "ScanAccount.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
 inline constexpr std::size_t ReadBufferSize = 4096;
@@ -86,8 +88,26 @@ protected:
 // Scans ReadBuffer from BufferPos on, collecting the current line into
 // candidate and handing every sentence to sink. True when the buffer is used
 // up; false when sink stopped the scan (BufferPos then follows the line end
-// of the sentence it took last).
-bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink);
+// of the sentence it took last). With an account, whose scan has begun at
+// the input's first byte, the scan keeps it too.
+bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink, TScanAccount* account = nullptr);
+
+// While one exists, the scan of the input keeps its account (LogAccount.h)
+// and hands every line it does not keep to rejects, when given. Made before
+// the input is opened, so that the account covers it from its first byte.
+class TAccountingScan {
+public:
+  TAccountingScan(TLogAccount& account, TRejectSink* rejects);
+  TAccountingScan(const TAccountingScan&) = delete;
+  TAccountingScan& operator=(const TAccountingScan&) = delete;
+  ~TAccountingScan();
+
+  // The input was read to its end: the account covers all of it.
+  bool InputCovered() const { return FAccount.InputEnded; }
+
+private:
+  TScanAccount FAccount;
+};
 
 // How far one step of the scan got.
 enum class TScanStep {
