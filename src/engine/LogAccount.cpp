@@ -32,7 +32,7 @@ void TAddressCounts::Add(std::string_view address, std::uint64_t count) {
       return;
     }
     if (at.Key == 0) {
-      if (FUsed == MaxAddressFields && address != Other) return Add(Other, count);
+      if (FUsed >= MaxAddressFields && address != Other) return Add(Other, count);
       at = {key, count};
       ++FUsed;
       return;
