@@ -5,13 +5,6 @@
 
 namespace {
 
-// The five characters as a number, with a bit above them so that no key is 0.
-std::uint64_t AddressKey(std::string_view address) {
-  std::uint64_t key = 1;
-  for (std::size_t i = 0; i < 5; ++i) key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
-  return key;
-}
-
 std::string AddressOf(std::uint64_t key) {
   std::string address(5, ' ');
   for (std::size_t i = 5; i-- > 0; key >>= 8) address[i] = static_cast<char>(key & 0xFF);
@@ -20,19 +13,17 @@ std::string AddressOf(std::uint64_t key) {
 
 }  // namespace
 
-void TAddressCounts::Add(std::string_view address, std::uint64_t count) {
+void TAddressCounts::Insert(std::uint64_t key, std::uint64_t count) {
   if (2 * (FUsed + 1) > FSlots.size()) Grow();
-  const std::uint64_t key = AddressKey(address);
   const std::size_t mask = FSlots.size() - 1;
-  // Fibonacci hashing: the top bits of the product spread the keys.
-  for (std::size_t slot = (key * 0x9E3779B97F4A7C15ull) >> FShift;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
     TSlot& at = FSlots[slot];
     if (at.Key == key) {
       at.Count += count;
       return;
     }
     if (at.Key == 0) {
-      if (FUsed >= MaxAddressFields && address != Other) return Add(Other, count);
+      if (FUsed >= MaxAddressFields && key != KeyOf(Other)) return Insert(KeyOf(Other), count);
       at = {key, count};
       ++FUsed;
       return;
@@ -47,12 +38,12 @@ void TAddressCounts::Grow() {
   old.swap(FSlots);
   FUsed = 0;
   for (const TSlot& slot : old)
-    if (slot.Key != 0) Add(AddressOf(slot.Key), slot.Count);
+    if (slot.Key != 0) Insert(slot.Key, slot.Count);
 }
 
 void TAddressCounts::AddUp(const TAddressCounts& other) {
   for (const TSlot& slot : other.FSlots)
-    if (slot.Key != 0) Add(AddressOf(slot.Key), slot.Count);
+    if (slot.Key != 0) Insert(slot.Key, slot.Count);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> TAddressCounts::Sorted() const {
@@ -68,12 +59,6 @@ std::uint64_t TLogAccount::Lines() const {
   std::uint64_t lines = Kept;
   for (const std::uint64_t count : Rejected) lines += count;
   return lines;
-}
-
-void TLogAccount::CountKept(std::string_view sentence, bool asTail) {
-  ++Kept;
-  Tails += asTail;
-  Addresses.Add(sentence.substr(1, 5));
 }
 
 void TLogAccount::CountRejected(TRejectReason reason, const TLineSpot& spot) {

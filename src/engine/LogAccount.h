@@ -35,8 +35,19 @@ public:
   static constexpr std::size_t MaxAddressFields = 16384;
   static constexpr std::string_view Other = "other";
 
-  // The five characters behind the "$" of a sentence.
-  void Add(std::string_view address, std::uint64_t count = 1);
+  // The five characters behind the "$" of a sentence. Inline as far as a
+  // field found at its first slot: the scan adds every kept sentence.
+  void Add(std::string_view address, std::uint64_t count = 1) {
+    const std::uint64_t key = KeyOf(address);
+    if (!FSlots.empty()) {
+      TSlot& first = FSlots[SlotOf(key)];
+      if (first.Key == key) {
+        first.Count += count;
+        return;
+      }
+    }
+    Insert(key, count);
+  }
   void AddUp(const TAddressCounts& other);
   // Most frequent first, equal counts by name.
   std::vector<std::pair<std::string, std::uint64_t>> Sorted() const;
@@ -47,6 +58,15 @@ private:
     std::uint64_t Key = 0;  // the five characters, and a bit above them; 0 when free
     std::uint64_t Count = 0;
   };
+  // The five characters as a number, with a bit above them so that no key is 0.
+  static std::uint64_t KeyOf(std::string_view address) {
+    std::uint64_t key = 1;
+    for (std::size_t i = 0; i < 5; ++i) key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
+    return key;
+  }
+  // Fibonacci hashing: the top bits of the product spread the keys.
+  std::size_t SlotOf(std::uint64_t key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift); }
+  void Insert(std::uint64_t key, std::uint64_t count);
   void Grow();
 
   std::vector<TSlot> FSlots;
@@ -70,7 +90,11 @@ struct TLogAccount {
   // Before a line's first "$", in lines without one, and every CR and LF.
   std::uint64_t OutsideBytes() const { return InputBytes - CandidateBytes - NonPrintableBytes; }
 
-  void CountKept(std::string_view sentence, bool asTail);
+  void CountKept(std::string_view sentence, bool asTail) {
+    ++Kept;
+    Tails += asTail;
+    Addresses.Add(sentence.substr(1, 5));
+  }
   void CountRejected(TRejectReason reason, const TLineSpot& spot);
   // Adds the account of the batch's input number input.
   void AddUp(const TLogAccount& other, std::size_t input);

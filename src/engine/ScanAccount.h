@@ -22,6 +22,7 @@ struct TScanAccount {
   // The line from its first "$" on, while its end is still to come.
   bool InLine = false;
   bool Cut = false;  // the length limit cut its candidate
+  bool Numbered = false;  // Spot.Line is known: lines are numbered only where needed
   TLineSpot Spot;
   std::uint64_t LineNonPrintable = 0;  // of the blocks before
 

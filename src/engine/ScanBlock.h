@@ -220,15 +220,16 @@ struct TNoAccounting {
   static constexpr bool ExaminesEveryLine = false;
   void BeginBlock(TBlock&) {}
   void LineBegins(const TBlock&, std::size_t) {}
-  void Kept(const TBlock&, std::size_t, std::string_view, std::size_t) {}
-  void Dropped(const TBlock&, std::size_t, std::string_view) {}
+  void Kept(const TBlock&, std::size_t, std::string_view, std::size_t, bool) {}
+  void Dropped(const TBlock&, std::size_t, std::string_view, bool) {}
   void CandidateCut() {}
   void EndBlock(const TBlock&, std::size_t, bool) {}
 };
 
 // The scan that keeps an account: told where each line begins and how it
-// ends, it counts the line ends between through the block's masks, and the
-// bytes that are not printable in a line that holds some.
+// ends, it counts the bytes that are not printable in a line that holds
+// some, and the line ends through the block's masks, a stretch at a time:
+// only a line that is not kept needs its number, and the others go without.
 template <class TBytes>
 struct TAccounting {
   static constexpr bool ExaminesEveryLine = true;
@@ -236,6 +237,7 @@ struct TAccounting {
   TScanAccount& Account;
   std::size_t Counted = 0;  // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
+  std::size_t Dollar = 0;    // where the open line begins, when it begins in this block
 
   std::uint64_t InInput(const TBlock& block, std::size_t position) const {
     return Account.Scanned + (position - block.Begin);
@@ -280,6 +282,7 @@ struct TAccounting {
     const std::size_t lineEnd = FindNext(block.Masks.LineEnds, LineFrom);
     if (lineEnd >= to) return;
     Account.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
+    Number(block);
     Account.Reject(TRejectReason::Cut, {});
   }
 
@@ -287,30 +290,48 @@ struct TAccounting {
   VANTREL_SCAN_TARGET void LineBegins(const TBlock& block, std::size_t dollar) {
     if (Account.InLine) {
       CloseEmptiedLine(block, dollar);
-      if (Account.InLine) return;
+      if (Account.InLine) {
+        // The same line goes on: what the scan passed over is counted here.
+        Account.LineNonPrintable += NonPrintableIn(block, LineFrom, dollar);
+        LineFrom = dollar;
+        return;
+      }
     }
-    CountLineEnds(block, dollar);
     Account.InLine = true;
     Account.Cut = false;
-    Account.Spot = {Account.LineEnds + 1, InInput(block, dollar), 0};
+    Account.Numbered = false;
+    Account.Spot.Offset = InInput(block, dollar);
     Account.LineNonPrintable = 0;
-    LineFrom = dollar;
+    LineFrom = Dollar = dollar;
   }
 
-  VANTREL_SCAN_TARGET void Close(const TBlock& block, std::size_t lineEnd) {
-    Account.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
+  // The open line's number, counted when first needed: the line begins in
+  // this block when it is not yet known.
+  VANTREL_SCAN_TARGET void Number(const TBlock& block) {
+    if (Account.Numbered) return;
+    CountLineEnds(block, Dollar);
+    Account.Spot.Line = Account.LineEnds + 1;
+    Account.Numbered = true;
+  }
+
+  // printable: the line holds printable bytes only.
+  VANTREL_SCAN_TARGET void Close(const TBlock& block, std::size_t lineEnd, bool printable) {
+    Account.CloseLine(InInput(block, lineEnd), printable ? 0 : NonPrintableIn(block, LineFrom, lineEnd));
   }
 
   // The line that ends at lineEnd gave the sentence line.substr(start).
-  VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start) {
-    Close(block, lineEnd);
+  VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start,
+                                bool printable) {
+    Close(block, lineEnd, printable);
     Account.Account.CountKept(line.substr(start), start != 0 || Account.Cut);
   }
 
   // The line that ends at lineEnd, whose candidate is what the scan kept of
   // it, gave no sentence.
-  VANTREL_SCAN_TARGET void Dropped(const TBlock& block, std::size_t lineEnd, std::string_view candidate) {
-    Close(block, lineEnd);
+  VANTREL_SCAN_TARGET void Dropped(const TBlock& block, std::size_t lineEnd, std::string_view candidate,
+                                   bool printable) {
+    Close(block, lineEnd, printable);
+    Number(block);
     const auto failed = Account.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
     Account.Reject(failed.value_or(TRejectReason::Cut), candidate);
   }
@@ -320,7 +341,10 @@ struct TAccounting {
   // The scan leaves the block at end; candidateEmpty: it follows no line.
   VANTREL_SCAN_TARGET void EndBlock(const TBlock& block, std::size_t end, bool candidateEmpty) {
     if (Account.InLine && candidateEmpty) CloseEmptiedLine(block, end);
-    if (Account.InLine) Account.LineNonPrintable += NonPrintableIn(block, LineFrom, end);
+    if (Account.InLine) {
+      Account.LineNonPrintable += NonPrintableIn(block, LineFrom, end);
+      Number(block);
+    }
     CountLineEnds(block, end);
     if (end != block.Begin) Account.AfterCr = block.Base[end - 1] == '\r';
     Account.Scanned += end - block.Begin;
@@ -354,16 +378,16 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd, account);
   if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) {
-    account.Dropped(block, lineEnd, candidate);
+    account.Dropped(block, lineEnd, candidate, false);
     return {lineEnd + 1, false};
   }
   const std::size_t start = FindSentence<TBytes>(candidate);
   if (start == NoSentence) {
-    account.Dropped(block, lineEnd, candidate);
+    account.Dropped(block, lineEnd, candidate, false);
     candidate.clear();
     return {lineEnd + 1, false};
   }
-  account.Kept(block, lineEnd, candidate, start);
+  account.Kept(block, lineEnd, candidate, start, false);
   candidate.erase(0, start);
   return {lineEnd + 1, true};
 }
@@ -401,16 +425,16 @@ VANTREL_SCAN_TARGET bool ScanBlock(std::string& candidate, TSentenceSink& sink, 
       // The LF of a CR LF is passed over with it, so the next "$" is at next.
       if (next != block.End && block.Base[printableEnd] == '\r' && block.Base[next] == '\n') ++next;
       if (IsUsualSentence<TBytes>(line)) {
-        account.Kept(block, printableEnd, line, 0);
+        account.Kept(block, printableEnd, line, 0, true);
         if (!sink.Take(line)) return stopBehind(next);
         continue;
       }
       const std::size_t start = FindSentence<TBytes>(line);
       if (start == NoSentence) {
-        account.Dropped(block, printableEnd, line);
+        account.Dropped(block, printableEnd, line, true);
         continue;
       }
-      account.Kept(block, printableEnd, line, start);
+      account.Kept(block, printableEnd, line, start, true);
       if (!sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }

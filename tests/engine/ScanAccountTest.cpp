@@ -131,6 +131,7 @@ const TFateCase FateCases[] = {
     {"a cut line with a later dollar", "$" + Junk + "$GPGGA,1\n" + Gga + "\n", {"cut", "kept"}},
     {"a cut line whose tail is kept", "$" + Junk + Gga + "\n", {"tail"}},
     {"a cut line without a line end", "$" + Junk, {"unended"}},
+    {"a cut line with binary bytes behind its cut", "$" + Junk + "\x01\x02$GPGGA,1\n", {"cut"}},
 };
 
 class ScanAccountFates : public TOnScanPathTest<std::tuple<TScanPath, TFateCase>> {};
