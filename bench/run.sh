@@ -274,7 +274,7 @@ stats_rows=$(bench/stats-cost.sh "$cli" "$log" "$plain" "$runs")
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
 scan_rate() {
-  build/linux/bench/scanner_benchmark "$1" --benchmark_min_time=1 --benchmark_repetitions="$runs" \
+  build/linux/bench/scanner_benchmark "$1" --benchmark_filter=ScanLog/plain --benchmark_min_time=1 --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"?$/ { print $6 }'
 }

@@ -96,5 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Scan(log, seed, &accounting) != expected) std::abort();
   const Reference::TAccounted accounted = Reference::Account(log);
   if (!(account == accounted.Account) || rejects.Lines != accounted.Rejects) std::abort();
+
+  // The account alone skips the bytes of the lines the scan passes over.
+  TLogAccount alone;
+  TScanAccount accountingAlone(alone, nullptr);
+  if (Scan(log, seed, &accountingAlone) != expected || !(alone == accounted.Account)) std::abort();
   return 0;
 }

@@ -6,6 +6,7 @@
 // without an account never touches it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "LogAccount.h"
@@ -27,6 +28,8 @@ struct TScanAccount {
   std::uint64_t LineNonPrintable = 0;  // of the blocks before
 
   bool InputEnded = false;
+
+  std::string Uncollected;  // room for a line that the scan passed over
 
   // Closes the line that reached its end (of the block at lineEnd): its
   // bytes, whose nonPrintable are of this block.

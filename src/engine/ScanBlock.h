@@ -182,27 +182,37 @@ VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
   return value >= 0 && XorOf<TBytes>({line.data() + 1, line.size() - 4}) == static_cast<unsigned>(value);
 }
 
-// False when the line [from, lineEnd), which begins with "$", can yield no
-// sentence because its printable bytes do not end with a checksum field.
-// The field lies within the last five of them, found through the mask, so a
-// line with binary bytes is mostly passed over without collecting it.
-inline bool MayEndWithChecksum(const TBlock& block, std::size_t from, std::size_t lineEnd) {
-  char last[5];
+constexpr std::size_t ChecksumFieldReach = 5;  // the "*" stands among the last five
+
+// The last ChecksumFieldReach printable bytes of [from, lineEnd), found
+// through the mask, into the end of last; how many there are, when fewer.
+inline std::size_t LastPrintable(const TBlock& block, std::size_t from, std::size_t lineEnd, char* last) {
+  constexpr std::size_t wanted = ChecksumFieldReach;
   std::size_t count = 0;
   std::size_t word = lineEnd / 64;
   std::uint64_t printable = ~block.Masks.Specials[word] & ~(~std::uint64_t{0} << (lineEnd % 64));
-  while (count != sizeof last) {
+  while (count != wanted) {
     if (printable == 0) {
-      if (word == from / 64) return false;
+      if (word == from / 64) return count;
       printable = ~block.Masks.Specials[--word];
       continue;
     }
     const auto bit = static_cast<std::size_t>(63 - __builtin_clzll(printable));
-    if (word * 64 + bit < from) return false;
-    last[sizeof last - ++count] = static_cast<char>(block.Base[word * 64 + bit]);
+    if (word * 64 + bit < from) return count;
+    last[wanted - ++count] = static_cast<char>(block.Base[word * 64 + bit]);
     printable &= ~(std::uint64_t{1} << bit);
   }
-  return FindChecksumField(std::string_view(last, sizeof last)).has_value();
+  return count;
+}
+
+// False when the line [from, lineEnd), which begins with "$", can yield no
+// sentence because its printable bytes do not end with a checksum field.
+// The field lies within the last five of them, so a line with binary bytes
+// is mostly passed over without collecting it.
+inline bool MayEndWithChecksum(const TBlock& block, std::size_t from, std::size_t lineEnd) {
+  char last[ChecksumFieldReach];
+  return LastPrintable(block, from, lineEnd, last) == sizeof last &&
+         FindChecksumField(std::string_view(last, sizeof last)).has_value();
 }
 
 // The block's masks with those of the line pass, made at the first call.
@@ -217,11 +227,11 @@ VANTREL_SCAN_TARGET const TBlockMasks& LineMasks(TBlock& block) {
 
 // The scan without an account.
 struct TNoAccounting {
-  static constexpr bool ExaminesEveryLine = false;
   void BeginBlock(TBlock&) {}
   void LineBegins(const TBlock&, std::size_t) {}
   void Kept(const TBlock&, std::size_t, std::string_view, std::size_t, bool) {}
   void Dropped(const TBlock&, std::size_t, std::string_view, bool) {}
+  void DroppedUncollected(const TBlock&, std::size_t, std::size_t, std::size_t) {}
   void CandidateCut() {}
   void EndBlock(const TBlock&, std::size_t, bool) {}
 };
@@ -232,8 +242,6 @@ struct TNoAccounting {
 // only a line that is not kept needs its number, and the others go without.
 template <class TBytes>
 struct TAccounting {
-  static constexpr bool ExaminesEveryLine = true;
-
   TScanAccount& Account;
   std::size_t Counted = 0;  // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
@@ -336,6 +344,37 @@ struct TAccounting {
     Account.Reject(failed.value_or(TRejectReason::Cut), candidate);
   }
 
+  // The line [from, lineEnd), printable up to printableEnd, that the scan
+  // passed over as one that cannot end with a checksum field. The list of
+  // rejects takes its printable bytes; the account alone needs but their
+  // count and the first seven and last five of them, which decide every
+  // rule up to the checksum's digits.
+  VANTREL_SCAN_TARGET void DroppedUncollected(const TBlock& block, std::size_t from, std::size_t printableEnd,
+                                              std::size_t lineEnd) {
+    constexpr std::size_t head = 7;  // up to the comma
+    const std::size_t nonPrintable = NonPrintableIn(block, from, lineEnd);
+    Account.CloseLine(InInput(block, lineEnd), nonPrintable);
+    Number(block);
+    if (Account.Rejects || lineEnd - from - nonPrintable < head + ChecksumFieldReach) {
+      std::string& candidate = Account.Uncollected;
+      candidate.assign(block.Text(from, printableEnd));
+      AppendPrintable<TBytes>(candidate, block.Base + printableEnd, block.Base + lineEnd);
+      Account.Reject(FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+      return;
+    }
+    char ends[head + ChecksumFieldReach];
+    std::size_t count = 0;
+    std::size_t word = from / 64;
+    for (std::uint64_t printable = ~block.Masks.Specials[word] & ~((std::uint64_t{1} << from % 64) - 1); count != head;
+         printable = ~block.Masks.Specials[++word]) {
+      for (; printable != 0 && count != head; printable &= printable - 1)
+        ends[count++] = static_cast<char>(block.Base[word * 64 + static_cast<std::size_t>(__builtin_ctzll(printable))]);
+    }
+    LastPrintable(block, from, lineEnd, ends + head);
+    const std::string_view candidate(ends, sizeof ends);
+    Account.Reject(FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+  }
+
   void CandidateCut() { Account.Cut = true; }
 
   // The scan leaves the block at end; candidateEmpty: it follows no line.
@@ -370,11 +409,12 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   std::size_t lineEnd = printableEnd;
   if (lineEnd != block.End && !IsLineEnd(block.Base[lineEnd]))
     lineEnd = FindNext(LineMasks<TBytes>(block).LineEnds, printableEnd);
-  // Most lines of binary records hold no "*" at all, which the mask shows at
-  // once; an account examines them all the same.
-  if (!TAccount::ExaminesEveryLine && candidate.empty() && lineEnd != block.End &&
-      (!AnyBetween(LineMasks<TBytes>(block).Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd)))
+  // Most lines of binary records hold no "*" at all, which the mask shows at once.
+  if (candidate.empty() && lineEnd != block.End &&
+      (!AnyBetween(LineMasks<TBytes>(block).Stars, next, lineEnd) || !MayEndWithChecksum(block, next, lineEnd))) {
+    account.DroppedUncollected(block, next, printableEnd, lineEnd);
     return {lineEnd + 1, false};
+  }
   CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd, account);
   if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) {

@@ -36,7 +36,8 @@ private:
   bool FStop;
 };
 
-enum class TScanMode { ResumedBehindEachSentence, Through };
+// The account alone skips the bytes of the lines the scan passes over.
+enum class TScanMode { ResumedBehindEachSentence, Through, WithoutRejects };
 
 // The account of the file's scan, and its rejects; the scan reads it to its
 // end.
@@ -44,7 +45,7 @@ Reference::TAccounted AccountOfFile(const std::filesystem::path& path, TScanMode
   Reference::TAccounted result;
   TRecordedRejects rejects;
   {
-    const TAccountingScan accounting(result.Account, &rejects);
+    const TAccountingScan accounting(result.Account, mode == TScanMode::WithoutRejects ? nullptr : &rejects);
     EXPECT_TRUE(OpenInputFile(Native(path)));
     TAnySentence sink(mode == TScanMode::ResumedBehindEachSentence);
     std::string candidate;
@@ -92,6 +93,9 @@ void ExpectReferenceAccount(const std::string& input, const char* legend, bool c
       EXPECT_EQ(got.Rejects, expected.Rejects) << legend << ", " << modeName;
     }
   }
+  const Reference::TAccounted alone = AccountOfFile(folder / "in.nmea", TScanMode::WithoutRejects);
+  EXPECT_TRUE(alone.Account == expected.Account)
+      << legend << ", without rejects\ngot:      " << Described(alone) << "\nexpected: " << Described(expected);
 }
 
 struct TFateCase {
