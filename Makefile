@@ -2,7 +2,8 @@
 #   make run    starts the window program (under Wine) on the bundled sample log
 #   make test   builds everything and runs every test, natively and under Wine
 #   make dist   writes the portable zip and the installer into dist/
-.PHONY: run run-cli test dist deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz hostile clean
+#   make format applies the house style (.clang-format) to every C++ file
+.PHONY: run run-cli test dist deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz hostile clean format-tool check-format format
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -42,7 +43,22 @@ test-windows: build-windows
 	scripts/check-wide-stack-moves.sh build/windows
 	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows
 
-test: test-linux test-sanitize test-fuzz test-windows
+# Every C++ file that git tracks, in the style of .clang-format as Debian's
+# clang-format 14 reads it: other versions break some lines differently.
+LIST_CPP_FILES = git ls-files -z '*.cpp' '*.h'
+format-tool:
+	@scripts/install-deps.sh clang-format
+	@clang-format --version | grep -q ' version 14\.' || \
+	  { echo "error: the style is that of clang-format 14, not $$(clang-format --version)" >&2; exit 1; }
+
+check-format: format-tool
+	$(LIST_CPP_FILES) | xargs -0 clang-format --dry-run -Werror
+
+format: format-tool
+	$(LIST_CPP_FILES) | xargs -0 clang-format -i
+
+# The style first: a fault there shows before the long builds.
+test: check-format test-linux test-sanitize test-fuzz test-windows
 
 run: build-windows
 	scripts/run-window.sh build/windows $(SAMPLE)

@@ -21,7 +21,7 @@
 #include "LogAccount.h"
 #include "OutputChunk.h"
 #include "ScanAccount.h"
-#include "ScanPath.h"
+#include "ScanBlock.h"
 #include "SentenceScanner.h"
 
 namespace {
@@ -56,16 +56,13 @@ private:
 };
 
 // The scan of the whole log, keeping its account when accounting.
-void ScanLogOnce(std::string& candidate, TOutputBuffer& output, bool accounting) {
+void ScanLogOnce(TScanPath path, std::string& candidate, TOutputBuffer& output, bool accounting) {
   TLogAccount account;
   TScanAccount scanAccount(account, nullptr);
   candidate.clear();
-  for (std::size_t offset = 0; offset < Log.Size; offset += ReadBufferSize) {
-    ReadBuffer = Log.Bytes + offset;
-    BufferCount = std::min(ReadBufferSize, Log.Size - offset);
-    BufferPos = 0;
-    ScanReadBuffer(candidate, output, accounting ? &scanAccount : nullptr);
-  }
+  for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
+    ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output,
+              accounting ? &scanAccount : nullptr);
   scanAccount.EndInput(candidate);
   benchmark::DoNotOptimize(account.Kept);
 }
@@ -73,7 +70,8 @@ void ScanLogOnce(std::string& candidate, TOutputBuffer& output, bool accounting)
 void ScanLog(benchmark::State& state, bool accounting) {
   std::string candidate;
   TOutputBuffer output;
-  for (auto _ : state) ScanLogOnce(candidate, output, accounting);
+  const TScanPath path = ScanPathInUse();
+  for (auto _ : state) ScanLogOnce(path, candidate, output, accounting);
   state.counters["sentences"] = static_cast<double>(output.Sentences) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));
   state.SetLabel(std::string(ScanPathName(ScanPathInUse())));

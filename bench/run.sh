@@ -31,7 +31,9 @@ cmake --build --preset linux --target vantrel-cli scanner_benchmark stream_laten
 cmake --preset windows >/dev/null
 windows_targets=(vantrel-cli)
 # The window program may not be part of every checkout yet.
-if ninja -C build/windows -t targets all 2>/dev/null | grep -q '^Vantrel:'; then windows_targets+=(Vantrel); fi
+# Not grep -q: it would end the pipe early, and pipefail take ninja's SIGPIPE
+# for a missing target.
+if ninja -C build/windows -t targets all 2>/dev/null | grep '^Vantrel:' >/dev/null; then windows_targets+=(Vantrel); fi
 cmake --build --preset windows --target "${windows_targets[@]}" >/dev/null
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -static -DUNICODE -D_UNICODE \
   -o "$work/win/TimeUnderWine.exe" bench/TimeUnderWine.cpp

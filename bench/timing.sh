@@ -14,6 +14,7 @@ seconds() {
   local ended=$EPOCHREALTIME
   awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Nothing for no figures, so that a row that measured nothing says so.
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 holds() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }

@@ -1,5 +1,5 @@
-// The scanner over any bytes, fed in blocks of any sizes at any place in the
-// read buffer: the sentences it returns are exactly those of the plain
+// The scan kernel over any bytes, fed in blocks of any sizes at any place in
+// a block's memory: the sentences it returns are exactly those of the plain
 // whole-buffer rules, and so, in its accounting form, are the account of the
 // lines and the list of those not kept. The first byte seeds the block sizes and places, and
 // after which sentences the sink stops the scan, so that it resumes in
@@ -19,7 +19,7 @@
 
 #include "ReferenceAccount.h"
 #include "ReferenceRules.h"
-#include "ScanPath.h"
+#include "ScanBlock.h"
 #include "SentenceScanner.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,11 +48,14 @@ private:
   unsigned FStops;  // bit i: stop after sentence 8k + i
 };
 
+// Where the blocks are put, aligned as the scanner's reads are.
+alignas(64) unsigned char BlockMemory[BlockSize];
+
 class TRecordedRejects final : public TRejectSink {
 public:
   void Take(const TRejectedLine& line) override {
-    Lines.push_back({line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)),
-                     std::string(line.Candidate)});
+    Lines.push_back(
+        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
   }
   std::vector<Reference::TRejected> Lines;
 };
@@ -60,20 +63,21 @@ public:
 // The sentences of one scan of log, with the account when given one.
 std::vector<std::string> Scan(std::string_view log, unsigned seed, TScanAccount* account) {
   TCollected collected(seed);
+  const TScanPath path = ScanPathInUse();
   std::string candidate;
   for (std::size_t offset = 0; offset < log.size();) {
     seed = seed * 1103515245u + 12345u;
-    const std::size_t block = std::min<std::size_t>(1 + (seed >> 16) % ReadBufferSize, log.size() - offset);
+    const std::size_t block = std::min<std::size_t>(1 + (seed >> 16) % BlockSize, log.size() - offset);
     // The poisoning can begin a region only at a multiple of eight bytes.
-    const std::size_t place = (seed >> 4) % ((ReadBufferSize - block) / 8 + 1) * 8;
-    std::memcpy(ReadBuffer + place, log.data() + offset, block);
-    ASAN_POISON_MEMORY_REGION(ReadBuffer + 0, place);
-    ASAN_POISON_MEMORY_REGION(ReadBuffer + place + block, ReadBufferSize - place - block);
-    BufferPos = place;
-    BufferCount = place + block;
-    while (!ScanReadBuffer(candidate, collected, account)) {
-    }
-    ASAN_UNPOISON_MEMORY_REGION(ReadBuffer + 0, ReadBufferSize);
+    const std::size_t place = (seed >> 4) % ((BlockSize - block) / 8 + 1) * 8;
+    std::memcpy(BlockMemory + place, log.data() + offset, block);
+    ASAN_POISON_MEMORY_REGION(BlockMemory, place);
+    ASAN_POISON_MEMORY_REGION(BlockMemory + place + block, BlockSize - place - block);
+    // Scanned on behind each sentence that stopped the scan, to the block's end.
+    TBlockView view{BlockMemory, place + block, place};
+    for (TBlockScanEnd end; (end = ScanBlock(path, view, candidate, collected, account)).Stopped;)
+      view.Start = end.Resume;
+    ASAN_UNPOISON_MEMORY_REGION(BlockMemory, BlockSize);
     offset += block;
   }
   if (account) account->EndInput(candidate);
@@ -84,7 +88,7 @@ std::vector<std::string> Scan(std::string_view log, unsigned seed, TScanAccount*
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  unsigned seed = data[0];
+  const unsigned seed = data[0];
   const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   const auto expected = Reference::Sentences(log);

@@ -16,7 +16,6 @@ TFormReport::TFormReport()
       Memo1(*this, {.Left = Margin, .Top = Margin, .Width = 526, .Height = 241, .TabOrder = 0}),
       Button1(*this, {.Left = 486, .Top = 255, .Width = 46, .Height = 20, .Caption = L"Close", .TabOrder = 1}) {
   SetConstraints({.MinWidth = 250, .MinHeight = 120});
-  OnResize = [this] { FormResize(); };
   Button1.OnClick = [this] { Button1Click(); };
   FinishCreation();
 }

@@ -25,7 +25,7 @@ public:
   void ShowReport(TActivation activation);
 
 private:
-  void FormResize();
+  void FormResize() override;
   void Button1Click();
 
   bool FPlaced = false;

@@ -7,23 +7,19 @@
 #include <vector>
 
 #include "Application.h"
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "FileNames.h"
 #include "Percentage.h"
 #include "Report.h"
 #include "UserLocale.h"
+#include "WorkArea.h"
 
 TFormMain* FormMain = nullptr;
 bool FirstActivation = true;
 std::wstring FileList;
 
 namespace {
-
-// Takes a file list's final ";" away, as long as something is left.
-void DropFinalSeparator(std::wstring& list) {
-  if (list.size() > 1) list.pop_back();
-}
 
 std::vector<std::wstring> CommandLineArguments() {
   std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
@@ -60,17 +56,12 @@ TFormMain::TFormMain()
   OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
   OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
 
-  OnCreate = [this] { FormCreate(); };
-  OnActivate = [this] { FormActivate(); };
-  OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
   LabelReport.OnClick = [this] { LabelReportClick(); };
   LabeledEditFn.OnKeyPress = [this](wchar_t& key) { LabeledEditFnKeyPress(key); };
   ButtonBrowse.OnClick = [this] { ButtonBrowseClick(); };
   ButtonExec.OnClick = [this] { ButtonExecClick(); };
   ButtonExit.OnClick = [this] { ButtonExitClick(); };
   Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
-  SetMessageHandler(WM_DROPFILES, [this](TMessage& message) { WMDropFiles(message); });
-  SetMessageHandler(WM_SETTINGCHANGE, [this](TMessage& message) { WMSettingChange(message); });
   SettingsWindow = this;
   FinishCreation();
 }
@@ -78,6 +69,19 @@ TFormMain::TFormMain()
 TFormMain::~TFormMain() {
   if (SettingsWindow == this) SettingsWindow = nullptr;
   Application.OnShortCut = nullptr;
+}
+
+bool TFormMain::HandleMessage(TMessage& message) {
+  FTaskbarButton.FormMessage(message);
+  switch (message.Msg) {
+  case WM_DROPFILES:
+    WMDropFiles(message);
+    return true;
+  case WM_SETTINGCHANGE:
+    WMSettingChange(message);
+    break;
+  }
+  return TForm::HandleMessage(message);
 }
 
 void TFormMain::FormCreate() {
@@ -115,14 +119,11 @@ void TFormMain::ReadCommandLine() {
   }
   if (!loaded) LoadOptions();
 
-  FileList.clear();
+  std::vector<std::wstring> files;
   for (const std::wstring& argument : arguments)
-    if (!IsSettingsFile(argument)) FileList += argument + L';';
-  DropFinalSeparator(FileList);
-  if (!FileList.empty()) {
-    LabeledEditFn.SetText(FileList);
-    ConvertFileList(FileList);
-  }
+    if (!IsSettingsFile(argument)) files.push_back(argument);
+  FileList = FileListOf(files);
+  TakeFileList(FileList);
 }
 
 void TFormMain::WMDropFiles(TMessage& message) {
@@ -133,7 +134,9 @@ void TFormMain::WMDropFiles(TMessage& message) {
   // Files are taken only once the command line has been read.
   if (FirstActivation || RefusedDuringBatch()) return;
 
+  // A drop that stops at a settings file leaves no list behind.
   FileList.clear();
+  std::vector<std::wstring> files;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT index = 0; index < count; ++index) {
     // Asked for its real length, a long name is read whole, never cut short
@@ -146,14 +149,11 @@ void TFormMain::WMDropFiles(TMessage& message) {
       IniFileName = WritableIniFileName(FullPath(path));
       LoadOptions();
     } else {
-      FileList += path + L';';
+      files.push_back(std::move(path));
     }
   }
-  DropFinalSeparator(FileList);
-  if (!FileList.empty()) {
-    LabeledEditFn.SetText(FileList);
-    ConvertFileList(FileList);
-  }
+  FileList = FileListOf(files);
+  TakeFileList(FileList);
 }
 
 void TFormMain::ButtonBrowseClick() {
@@ -162,12 +162,7 @@ void TFormMain::ButtonBrowseClick() {
   if (!OpenDialog1.Execute()) return;
   const std::vector<std::wstring> selected = OpenDialog1.Files();
   OpenDialog1.SetInitialDir(ExtractFilePath(OpenDialog1.FileName(), ShellSeparators));
-
-  std::wstring list;
-  for (const std::wstring& file : selected) list += file + L';';
-  if (!list.empty()) list.pop_back();
-  LabeledEditFn.SetText(list);
-  ConvertFileList(list);
+  TakeFileList(FileListOf(selected));
 }
 
 void TFormMain::LabeledEditFnKeyPress(wchar_t& key) {
@@ -201,6 +196,12 @@ void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
 }
 
 void TFormMain::WMSettingChange(TMessage&) { DecimalSeparator = UserDecimalSeparator(); }
+
+void TFormMain::TakeFileList(const std::wstring& fileList) {
+  if (fileList.empty()) return;
+  LabeledEditFn.SetText(fileList);
+  ConvertFileList(fileList);
+}
 
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
@@ -237,10 +238,10 @@ void TFormMain::OpenDialog1WndProc(TMessage& message) {
     const int height = dialog.bottom - dialog.top;
     int x = main.left + ((main.right - main.left) - width) / 2;
     int y = main.top + ((main.bottom - main.top) - height) / 2;
-    if (y < work.top) y = work.top;
-    if (y > work.bottom - height) y = work.bottom - height;
-    if (x < work.left) x = work.left;
-    if (x > work.right - width) x = work.right - width;
+    // Each axis towards its far edge last: a dialog larger than the work area
+    // keeps its OK and Cancel buttons, at its bottom right, on the screen.
+    ClampToWorkArea(work, width, height,
+                    {TWorkAreaEdge::Top, TWorkAreaEdge::Bottom, TWorkAreaEdge::Left, TWorkAreaEdge::Right}, x, y);
     position.x = x;
     position.y = y;
   }
@@ -288,6 +289,13 @@ std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine) {
     }
     arguments.push_back(std::move(argument));
   }
+}
+
+std::wstring FileListOf(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const std::wstring& name : names) list += name + L';';
+  if (list.size() > 1) list.pop_back();
+  return list;
 }
 
 bool IsSettingsFile(const std::wstring& name) {

@@ -49,9 +49,13 @@ public:
   TUserInterface& UserInterface() { return FUserInterface; }
 
 private:
-  void FormCreate();
-  void FormActivate();
-  void FormCloseQuery(bool& canClose);
+  // The shell's and the system's messages: drops, changed regional settings,
+  // and what the task-bar button takes.
+  bool HandleMessage(TMessage& message) override;
+
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormCloseQuery(bool& canClose) override;
   void LabelReportClick();
   void LabeledEditFnKeyPress(wchar_t& key);
   void ButtonBrowseClick();
@@ -65,6 +69,9 @@ private:
 
   void ReadCommandLine();
   void OpenDialog1WndProc(TMessage& message);
+  // Shows a file list of the intake in the box and converts it; an empty list
+  // changes nothing.
+  void TakeFileList(const std::wstring& fileList);
   // Hands a file list to the batch, unless one runs: then only a beep.
   void ConvertFileList(const std::wstring& fileList);
   bool RefusedDuringBatch() const;
@@ -91,6 +98,10 @@ extern std::wstring FileList;
 std::wstring GetVersionText();
 // The same for the upper 32 bits of a file version.
 std::wstring VersionText(std::uint32_t fileVersionMS);
+
+// The names as one file list: each followed by ";", and the final ";" taken
+// away as long as something is left.
+std::wstring FileListOf(const std::vector<std::wstring>& names);
 
 // A name whose extension is ".ini" in any letter case.
 bool IsSettingsFile(const std::wstring& name);

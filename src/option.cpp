@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "forms/Exception.h"
 
@@ -299,11 +299,10 @@ void CentrePosition(const RECT& work, int width, int height, int& top, int& left
   left = work.left + (work.right - work.left - width) / 2;
 }
 
-// The order makes a window larger than the work area end with its right and
-// top edges on the work area's.
+// Right and top edges last: a main window larger than the work area ends
+// with its right and top edges on the work area's, so that its caption and
+// the Convert and Exit buttons, at its right, stay on the screen.
 void ClampPosition(const RECT& work, int width, int height, int& top, int& left) {
-  if (left < work.left) left = work.left;
-  if (top > work.bottom - height) top = work.bottom - height;
-  if (left > work.right - width) left = work.right - width;
-  if (top < work.top) top = work.top;
+  ClampToWorkArea(work, width, height,
+                  {TWorkAreaEdge::Left, TWorkAreaEdge::Bottom, TWorkAreaEdge::Right, TWorkAreaEdge::Top}, left, top);
 }

@@ -11,10 +11,9 @@ NativeString Number(std::uint64_t value) { return DecimalText(static_cast<std::i
 NativeString Native(std::string_view ascii) { return NativeString(ascii.begin(), ascii.end()); }
 
 NativeString AccountBody(const TLogAccount& account, const std::vector<NativeString>* inputs) {
-  NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) +
-                      NATIVE(" kept (") + Number(account.Tails) + NATIVE(" as tails), ") +
-                      Number(account.Count(TRejectReason::Cut)) + NATIVE(" cut, ") +
-                      Number(account.Lines() - account.Kept - account.Count(TRejectReason::Cut)) +
+  NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) + NATIVE(" kept (") +
+                      Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Count(TRejectReason::Cut)) +
+                      NATIVE(" cut, ") + Number(account.Lines() - account.Kept - account.Count(TRejectReason::Cut)) +
                       NATIVE(" dropped");
   text += LineBreak;
   for (const TRejectReason reason : RejectReasons) {

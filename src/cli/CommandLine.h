@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "NativeText.h"
 
 // The name that stands for standard input and output.

@@ -1,6 +1,6 @@
 #include "ConsoleInterrupt.h"
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 
 #ifdef _WIN32
 #include "SessionEndWindow.h"

@@ -1,6 +1,6 @@
 #include "ConsoleUserInterface.h"
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "FileAccess.h"
 #include "FileNames.h"
@@ -81,22 +83,14 @@ void UseBinaryStandardStreams() {
 
 std::int64_t ConvertStandardInput(TUserInterface& ui) {
   const NativeString inputName(InputName);
-  ui.SetStatusText(NATIVE(" ") + inputName + NATIVE("  Open"));
-  ui.YieldToUserInterface();
-
   std::uint64_t size = 0;
-  const auto input = StandardInput(size);
-  if (!input) {
-    ui.SetStatusText(NATIVE("  Can not open: ") + inputName);
-    ui.AppendReportLine(NATIVE("* Can not open: ") + inputName + NATIVE("\r\n"));
-    return FileFailed;
-  }
+  std::optional<TFileHandle> input;
+  if (!OpenReported(ui, inputName, [&] { return (input = StandardInput(size)).has_value(); })) return FileFailed;
   // A filter that wrote into its own input would read its output again and
   // again, until the disk is full.
   if (IsSameFile(*input, StandardOutput())) return RefuseOutput(ui, OutputName);
   // Standard input stays open: it is the process's, not the batch's.
   UseInputFile(*input, size);
-  ui.AppendReportLine(NATIVE("File open: ") + inputName);
   return ConvertStream(
       ui, inputName, NativeString(OutputName), [] { return std::make_unique<TStandardOutput>(); }, {});
 }

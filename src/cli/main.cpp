@@ -9,6 +9,7 @@
 
 #include "AccountJson.h"
 #include "AccountText.h"
+#include "BatchSettings.h"
 #include "CommandLine.h"
 #include "ConsoleInterrupt.h"
 #include "ConsoleStream.h"

@@ -4,12 +4,13 @@
 // them), line ends, "*", made in two passes (TMaskPass). They are built Width
 // bytes at a time by the instruction set's TBytes, and searched a word at a
 // time, so that the scan never visits the bytes between the ones it looks
-// for. Included by ScanBlock.h, under its VANTREL_SCAN_TARGET.
+// for. Included by ScanKernel.h, under its VANTREL_SCAN_TARGET.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "SentenceScanner.h"
+#include "PrintableBytes.h"
+#include "ScanBlock.h"
 
 #ifndef VANTREL_SCAN_TARGET
 #error "define VANTREL_SCAN_TARGET before including BlockMasks.h"
@@ -19,7 +20,6 @@ namespace {
 
 using TBytePtr = const unsigned char*;
 
-bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
 bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 
 // Positions count from the block's base, its first byte rounded down to a
@@ -27,11 +27,11 @@ bool IsLineEnd(unsigned char byte) { return byte == '\r' || byte == '\n'; }
 // and the loads are aligned. The byte behind the block is marked in every
 // mask, so that every search ends there at the latest; one word more is
 // left zero behind it, so that a search may always look at two words.
-constexpr std::size_t MaskWords = ReadBufferSize / 64 + 2;
+constexpr std::size_t MaskWords = BlockSize / 64 + 2;
 
 struct TBlockMasks {
   std::uint64_t Dollars[MaskWords];
-  std::uint64_t Specials[MaskWords];  // not printable, line ends included
+  std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
 };
@@ -47,7 +47,7 @@ inline std::uint64_t BitsWithin(std::size_t first, std::size_t from, std::size_t
 // The masks of the 64 bytes of one word.
 struct TWordMasks {
   std::uint64_t Dollars = 0;
-  std::uint64_t Specials = 0;
+  std::uint64_t NotPrintable = 0;
   std::uint64_t LineEnds = 0;
   std::uint64_t Stars = 0;
 };
@@ -64,7 +64,7 @@ template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
   if constexpr (Pass == TMaskPass::Starts) {
     masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
-    masks.Specials |= TBytes::NotPrintable(bytes) << shift;
+    masks.NotPrintable |= TBytes::NotPrintable(bytes) << shift;
   } else {
     masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
     masks.Stars |= TBytes::Equal(bytes, '*') << shift;
@@ -76,7 +76,7 @@ template <TMaskPass Pass>
 void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
   if constexpr (Pass == TMaskPass::Starts) {
     if (byte == '$') masks.Dollars |= bit;
-    if (!IsPrintable(byte)) masks.Specials |= bit;
+    if (!IsPrintable(byte)) masks.NotPrintable |= bit;
   } else {
     if (IsLineEnd(byte)) masks.LineEnds |= bit;
     if (byte == '*') masks.Stars |= bit;
@@ -115,7 +115,7 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
     }
   }
   masks.Dollars &= within;
-  masks.Specials &= within;
+  masks.NotPrintable &= within;
   masks.LineEnds &= within;
   masks.Stars &= within;
   return masks;
@@ -126,7 +126,7 @@ template <TMaskPass Pass>
 void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
   if constexpr (Pass == TMaskPass::Starts) {
     masks.Dollars[word] = found.Dollars;
-    masks.Specials[word] = found.Specials;
+    masks.NotPrintable[word] = found.NotPrintable;
   } else {
     masks.LineEnds[word] = found.LineEnds;
     masks.Stars[word] = found.Stars;
@@ -151,13 +151,13 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
     // block of a read, so its address is only computed, not a pointer.
     if constexpr (Pass == TMaskPass::Starts)
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 +
-                                                       ReadBufferSize));
+                                                       BlockSize));
     StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
   }
   TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));
   const std::uint64_t behind = std::uint64_t{1} << (to % 64);
   lastWord.Dollars |= behind;
-  lastWord.Specials |= behind;
+  lastWord.NotPrintable |= behind;
   lastWord.LineEnds |= behind;
   lastWord.Stars |= behind;
   StoreWord<Pass>(masks, last, lastWord);

@@ -1,18 +1,16 @@
 #include "ConvertFile.h"
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <string>
 #include <system_error>
 
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "OutputFile.h"
 #include "Percentage.h"
 #include "SentenceScanner.h"
-
-std::atomic<bool> AbortRequested{false};
-NativeString Postfix(DefaultPostfix);
-NativeString OutputFolder;
 
 namespace {
 
@@ -182,10 +180,15 @@ std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TB
   return FileFailed;
 }
 
-// ConvertStream's body, for callers that guard it.
+// The first report line of an input, once nothing can fail its open.
+void ReportOpen(TUserInterface& ui, const NativeString& inputPath) {
+  ui.AppendReportLine(NATIVE("File open: ") + inputPath);
+}
+
+// ConvertStream's body, for callers that guard it and have reported the open.
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                               const TCreateOutput& createOutput, std::string_view preamble) {
-  const TReadingAhead readingAhead;
+  const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
   TSentenceWriter writer(createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
   const bool writing = ReadAllSentences(progress, writer);
@@ -212,22 +215,28 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
 
 std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                            const TCreateOutput& createOutput, std::string_view preamble) {
-  return Guarded(ui, inputPath, [&] { return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble); });
+  return Guarded(ui, inputPath, [&] {
+    ReportOpen(ui, inputPath);
+    return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble);
+  });
+}
+
+bool OpenReported(TUserInterface& ui, const NativeString& inputPath, const std::function<bool()>& open) {
+  const NativeString fileName = ExtractFileName(inputPath);
+  ui.SetStatusText(NATIVE(" ") + fileName + NATIVE("  Open"));
+  ui.YieldToUserInterface();
+  if (open()) return true;
+  ui.SetStatusText(NATIVE("  Can not open: ") + fileName);
+  ui.AppendReportLine(ReportLine(NATIVE("* Can not open: "), inputPath));
+  return false;
 }
 
 std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
-  const NativeString fileName = ExtractFileName(path);
-  ui.SetStatusText(NATIVE(" ") + fileName + NATIVE("  Open"));
-  ui.YieldToUserInterface();
-
-  if (!OpenInputFile(path)) {
-    ui.SetStatusText(NATIVE("  Can not open: ") + fileName);
-    ui.AppendReportLine(ReportLine(NATIVE("* Can not open: "), path));
-    return FileFailed;
-  }
+  if (!OpenReported(ui, path, [&] { return OpenInputFile(path); })) return FileFailed;
   const TInputFileCloser closer;
   return Guarded(ui, path, [&] {
-    ui.AppendReportLine(NATIVE("File open: ") + path);
+    ReportOpen(ui, path);
+    // Named here, so that a failure to name it fails this file alone.
     const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
     return ConvertOpenInput(
         ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble());

@@ -1,25 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "NativeText.h"
 #include "SentenceWriter.h"
 #include "UserInterface.h"
-
-// Set by Esc (or Ctrl+C in the console), cleared at the start of each batch.
-// Atomic, so a console's interrupt handler may set it.
-extern std::atomic<bool> AbortRequested;
-
-// Inserted before an input's extension to name its output: DefaultPostfix
-// until the settings or the command line set another, so that an output
-// never takes its input's name.
-inline constexpr NativeStringView DefaultPostfix = NATIVE("_T");
-extern NativeString Postfix;
-
-// The folder the outputs go into; empty: each beside its input.
-extern NativeString OutputFolder;
 
 // How soon a sentence of a stream reaches its output (see ConvertStream).
 inline constexpr std::chrono::milliseconds StreamLatency{100};
@@ -35,9 +22,16 @@ enum : int {
 // lines written, or one of the codes above.
 std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 
+// The open of an input as ConvertFile shows it: the status text " name  Open"
+// (name: the file name of inputPath) and a yield, then open; when that fails,
+// the status text "  Can not open: name" and the report line "* Can not
+// open: " + inputPath. Returns what open returns.
+bool OpenReported(TUserInterface& ui, const NativeString& inputPath, const std::function<bool()>& open);
+
 // Converts the scanner's input, already open (by OpenInputFile, or by
-// UseInputFile for standard input, whose size may be unknown), as a stream;
-// ConvertFile is built on it, so everything the user sees is the same:
+// UseInputFile for standard input, whose size may be unknown; see
+// OpenReported), as a stream; ConvertFile is built on it, so everything the
+// user sees is the same:
 // - Reads until the input ends or AbortRequested is set. Sets the status
 //   text " name  Reading (x%)" (name: the file name of inputPath) after every
 //   sentence, and whenever the percentage has moved; yields to the user
@@ -48,10 +42,11 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
 //   that output as they are found (preamble first), and it is
 //   committed only when the input has ended. On an abort, no sentence, or a
 //   read, write or memory failure it is not committed.
-// - Report lines: "Completed: " + outputPath + "   N lines", "* There is no
-//   effective data.", "* File write error: " + outputPath, "* File read
-//   error: " + inputPath, "* Not enough memory: " + inputPath; the caller
-//   reports the open. The status text is emptied after "Completed".
+// - Report lines: "File open: " + inputPath first, then "Completed: " +
+//   outputPath + "   N lines", "* There is no effective data.", "* File
+//   write error: " + outputPath, "* File read error: " + inputPath, "* Not
+//   enough memory: " + inputPath. The status text is emptied after
+//   "Completed".
 // - Returns what ConvertFile returns. The input stays open: its opener closes
 //   it.
 // - The output begins with preamble (a stream of sentences goes without it).

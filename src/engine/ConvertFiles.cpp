@@ -1,5 +1,6 @@
 #include "ConvertFiles.h"
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "Percentage.h"
 

@@ -1,6 +1,8 @@
 #pragma once
-// The engine's seam to the input files. FileAccessWin32.cpp and
-// FileAccessPosix.cpp implement it; OutputFile.h is its seam to the outputs.
+// The engine's seam to files: the handle and the identity of a file, which
+// inputs and outputs share, and the opening, reading and closing of inputs.
+// FileAccessWin32.cpp and FileAccessPosix.cpp implement it; OutputFile.h
+// adds the creation and commit of the outputs.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,9 +66,9 @@ enum class TReadResult {
   Failed,     // a read error; errorCode holds the system's code
 };
 
-// Reads up to count bytes; waits at most about InputWaitMilliseconds for an
-// input that may wait.
-TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+// One read of an input: up to count bytes. Waits at most about
+// InputWaitMilliseconds for an input that may wait.
+TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode);
 
 // Ends the worker that reads the input, if it has one: a read under way is

@@ -59,7 +59,7 @@ bool IsSameFile(const NativeString& path, TFileHandle file) {
   return stat(path.c_str(), &named) == 0 && fstat(ToDescriptor(file), &open) == 0 && IsSameDiskFile(named, open);
 }
 
-TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode) {
   const int descriptor = ToDescriptor(file);
   if (file.MayWait) {

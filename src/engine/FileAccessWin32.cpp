@@ -124,7 +124,7 @@ NativeString LongPathForm(const NativeString& path) {
   return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
 }
 
-TReadResult ReadFileBlock(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
+TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
                           unsigned long& errorCode) {
   const HANDLE handle = ToHandle(file);
   if (file.ReadOnWorker) return WorkerRead.Read(handle, buffer, count, delivered, errorCode);

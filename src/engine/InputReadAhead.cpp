@@ -9,16 +9,11 @@ alignas(64) unsigned char Buffers[2][InputReadSize];
 
 }  // namespace
 
-TInputReadAhead::TInputReadAhead(TFileHandle input) : FInput(input), FWorker(&TInputReadAhead::Work, this) {}
-
-TInputReadAhead::~TInputReadAhead() {
-  {
-    const std::lock_guard lock(FMutex);
-    FStopping = true;
-  }
-  FChanged.notify_all();
-  FWorker.join();
+TInputReadAhead::TInputReadAhead(TFileHandle input) : FInput(input) {
+  FWorker.Start([this] { Work(); });
 }
+
+TInputReadAhead::~TInputReadAhead() { FWorker.Stop(); }
 
 TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered, unsigned long& errorCode) {
   std::unique_lock lock(FMutex);
@@ -41,7 +36,7 @@ TReadResult TInputReadAhead::Next(unsigned char*& bytes, std::size_t& delivered,
   }
   lock.unlock();
   bytes = Buffers[FHeld];
-  return ReadFileBlock(FInput, bytes, InputReadSize, delivered, errorCode);
+  return ReadInput(FInput, bytes, InputReadSize, delivered, errorCode);
 }
 
 void TInputReadAhead::WaitUntilResting() {
@@ -57,12 +52,12 @@ void TInputReadAhead::Work() {
     const int target = FTarget;
     FResting = true;
     FChanged.notify_all();
-    FChanged.wait(lock, [this, target] { return FStopping || FStates[target] == TBufferState::Free; });
-    if (FStopping) return;
+    FChanged.wait(lock, [this, target] { return FWorker.Stopping() || FStates[target] == TBufferState::Free; });
+    if (FWorker.Stopping()) return;
     FResting = false;
     lock.unlock();
     TRead read;
-    read.Result = ReadFileBlock(FInput, Buffers[target], InputReadSize, read.Delivered, read.ErrorCode);
+    read.Result = ReadInput(FInput, Buffers[target], InputReadSize, read.Delivered, read.ErrorCode);
     lock.lock();
     FReads[target] = read;
     FStates[target] = TBufferState::Read;

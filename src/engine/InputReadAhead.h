@@ -6,10 +6,9 @@
 // time, as the scanner serves one input at a time.
 
 #include <cstddef>
-#include <thread>
-
 #include "FileAccess.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 class TInputReadAhead {
 public:
@@ -20,7 +19,7 @@ public:
   // Stops the worker and waits for it, so that the input may be closed.
   ~TInputReadAhead();
 
-  // The next read of the input, as ReadFileBlock answers it; its bytes stay
+  // The next read of the input, as ReadInput answers it; its bytes stay
   // in place until the next call. The worker stops at the end of the input
   // or at an error. The end is read again when the caller reaches it, so
   // that a file that has grown meanwhile is read on, as without a worker.
@@ -52,6 +51,5 @@ private:
   int FTarget = 0;             // the buffer the worker reads into next
   bool FResting = false;       // the worker waits until FTarget is free
   bool FStopped = false;       // the worker has handed over the end or an error
-  bool FStopping = false;
-  std::thread FWorker;
+  TWorker FWorker{FMutex, FChanged};
 };

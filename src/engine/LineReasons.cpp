@@ -4,14 +4,22 @@
 
 std::string_view RejectReasonName(TRejectReason reason) {
   switch (reason) {
-    case TRejectReason::Short: return "short";
-    case TRejectReason::Talker: return "talker";
-    case TRejectReason::Comma: return "comma";
-    case TRejectReason::NoChecksum: return "no_checksum";
-    case TRejectReason::BadDigits: return "bad_digits";
-    case TRejectReason::WrongChecksum: return "wrong_checksum";
-    case TRejectReason::Unended: return "unended";
-    case TRejectReason::Cut: return "cut";
+  case TRejectReason::Short:
+    return "short";
+  case TRejectReason::Talker:
+    return "talker";
+  case TRejectReason::Comma:
+    return "comma";
+  case TRejectReason::NoChecksum:
+    return "no_checksum";
+  case TRejectReason::BadDigits:
+    return "bad_digits";
+  case TRejectReason::WrongChecksum:
+    return "wrong_checksum";
+  case TRejectReason::Unended:
+    return "unended";
+  case TRejectReason::Cut:
+    return "cut";
   }
   return "";
 }

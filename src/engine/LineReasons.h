@@ -23,8 +23,8 @@ inline constexpr std::size_t RejectReasonCount = 8;
 
 // Every reason, in the order above.
 inline constexpr std::array<TRejectReason, RejectReasonCount> RejectReasons = {
-    TRejectReason::Short,         TRejectReason::Talker,  TRejectReason::Comma, TRejectReason::NoChecksum,
-    TRejectReason::BadDigits,     TRejectReason::WrongChecksum, TRejectReason::Unended, TRejectReason::Cut};
+    TRejectReason::Short,     TRejectReason::Talker,        TRejectReason::Comma,   TRejectReason::NoChecksum,
+    TRejectReason::BadDigits, TRejectReason::WrongChecksum, TRejectReason::Unended, TRejectReason::Cut};
 
 // "short", "talker", "comma", "no_checksum", "bad_digits", "wrong_checksum",
 // "unended", "cut": the names of the reports.

@@ -50,8 +50,9 @@ std::vector<std::pair<std::string, std::uint64_t>> TAddressCounts::Sorted() cons
   std::vector<std::pair<std::string, std::uint64_t>> sorted;
   for (const TSlot& slot : FSlots)
     if (slot.Key != 0) sorted.emplace_back(AddressOf(slot.Key), slot.Count);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   return sorted;
 }
 

@@ -61,11 +61,14 @@ private:
   // The five characters as a number, with a bit above them so that no key is 0.
   static std::uint64_t KeyOf(std::string_view address) {
     std::uint64_t key = 1;
-    for (std::size_t i = 0; i < 5; ++i) key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
+    for (std::size_t i = 0; i < 5; ++i)
+      key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
     return key;
   }
   // Fibonacci hashing: the top bits of the product spread the keys.
-  std::size_t SlotOf(std::uint64_t key) const { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift); }
+  std::size_t SlotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift);
+  }
   void Insert(std::uint64_t key, std::uint64_t count);
   void Grow();
 

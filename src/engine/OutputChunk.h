@@ -33,8 +33,10 @@ public:
     return *this;
   }
 
-  // Whether the sentence still fits within Size.
-  bool Fits(std::string_view sentence) const { return FUsed + sentence.size() + LineEnd.size() <= Size; }
+  // Whether the sentence still fits within limit bytes.
+  bool Fits(std::string_view sentence, std::size_t limit = Size) const {
+    return FUsed + sentence.size() + LineEnd.size() <= limit;
+  }
 
   // Adds the sentence and its line end. A chunk takes more than Size rather
   // than lose a byte; a caller that hands it on when a sentence no longer

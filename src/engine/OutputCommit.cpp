@@ -2,17 +2,26 @@
 
 #include <cstdint>
 
-bool StartOutput(TOutputSteps& steps) {
-  const TFoundOutput found = steps.Examine();
+bool TSteppedOutputFile::Start() {
+  const TFoundOutput found = Examine();
   if (found == TFoundOutput::Refused) return false;
   if (found != TFoundOutput::SeveralLinks) {
-    const TCreated created = steps.CreateTemporaryBeside();
-    if (created == TCreated::Done) return true;
+    const TCreated created = CreateTemporaryBeside();
+    FBeside = created == TCreated::Done;
+    if (FBeside) return true;
     // A folder in which no file may be created still lets an earlier output
     // be written over.
     if (found == TFoundOutput::Nothing || created == TCreated::Failed) return false;
   }
-  return steps.CreateSystemTemporary();
+  return CreateSystemTemporary();
+}
+
+std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input, const TOutputCalls& calls) {
+  // A NUL would cut the name short and write some other file.
+  if (path.find(NativeChar(0)) != NativeString::npos) return nullptr;
+  auto output = CreateSystemOutputFile(path, input, calls);
+  if (!output || !output->Start()) return nullptr;
+  return output;
 }
 
 bool CommitOutput(TOutputSteps& steps) {

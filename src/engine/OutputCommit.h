@@ -1,6 +1,7 @@
 #pragma once
 // The order in which an output is started and committed, the same on every
-// system: OutputFilePosix.cpp and OutputFileWin32.cpp supply the steps.
+// system: OutputFilePosix.cpp and OutputFileWin32.cpp supply the steps, as a
+// TSteppedOutputFile each.
 //
 // Whatever stands at the output's path is checked as an earlier output, at
 // the start and again at the commit, so that an output that appeared during
@@ -9,6 +10,7 @@
 // an earlier output with other hard links, or in a folder that takes no new
 // file, is written over in place instead.
 
+#include <memory>
 #include <span>
 
 #include "OutputFile.h"
@@ -34,22 +36,63 @@ public:
   virtual bool CreateSystemTemporary() = 0;
   virtual bool IsTemporaryBeside() const = 0;
   // Gives the temporary the output's name, where nothing may stand; appeared
-  // tells a failure because something stands there now.
+  // tells a failure because something stands there now. A new output needs
+  // no wait for the disk, since a crash then loses nothing the input cannot
+  // give again.
   virtual bool PlaceNew(bool& appeared) = 0;
-  // Renames the temporary over the examined earlier output.
+  // Renames the temporary over the examined earlier output, only once the
+  // new one is on the disk.
   virtual bool Replace() = 0;
   // Writes the temporary's bytes over the examined earlier output (see
-  // WriteOverKeeping).
+  // WriteOverKeeping): its name, permissions (on Windows its attributes) and
+  // links stay.
   virtual bool WriteOver() = 0;
 
 protected:
   ~TOutputSteps() = default;
 };
 
-// Examines the path and makes the temporary; false when no output can be
-// written there.
-bool StartOutput(TOutputSteps& steps);
 bool CommitOutput(TOutputSteps& steps);
+
+// An output file over one system's steps; CreateOutputFile starts it.
+class TSteppedOutputFile : public TOutputFile, protected TOutputSteps {
+public:
+  bool Commit() final { return CommitOutput(*this); }
+
+  // Examines the path and makes the temporary; false when no output can be
+  // written there.
+  bool Start();
+
+protected:
+  bool IsTemporaryBeside() const final { return FBeside; }
+
+private:
+  bool FBeside = false;  // the temporary lies in the output's folder
+};
+
+// The system's output file for path, not started yet; nothing where path
+// names no file that could be one.
+std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,
+                                                           const TOutputCalls& calls);
+
+// How a try of one temporary name went.
+enum class TNameTried { Made, Taken, Failed };
+
+// Tries the temporary names in turn, numbered from 0, until tryName makes
+// one or fails for another reason than a taken name; false then, or when
+// each was taken. Each system's temporary names are short, so that they
+// never make a path too long that the output's path fits.
+template <class TTryName>
+bool TryTemporaryNames(TTryName tryName) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    switch (tryName(attempt)) {
+    case TNameTried::Made: return true;
+    case TNameTried::Failed: return false;
+    case TNameTried::Taken: break;
+    }
+  }
+  return false;
+}
 
 // Writes source's bytes over earlier in place. Before the first byte of
 // earlier changes, its bytes are copied into kept and its room grows to the

@@ -89,21 +89,20 @@ int CreateUnnamedFile(int folder) {
   return -1;
 }
 
-// A short name of its own, so that it never makes a name too long that the
-// output's name fits.
 std::string TemporaryName(int attempt) {
   return ".vantrel-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
 // A named file in the folder; the caller removes it.
 int CreateNamedFile(int folder, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  int descriptor = -1;
+  TryTemporaryNames([&](int attempt) {
     name = TemporaryName(attempt);
-    const int descriptor = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
-  }
-  errno = EEXIST;
-  return -1;
+    descriptor = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return TNameTried::Made;
+    return errno == EEXIST ? TNameTried::Taken : TNameTried::Failed;
+  });
+  return descriptor;
 }
 
 // The path under which an unnamed file can be linked in; empty without /proc.
@@ -186,20 +185,20 @@ bool RenameIfFree(int folder, const std::string& from, const std::string& to) {
 
 TFileHandle ToFileHandle(const TDescriptor& file) { return TFileHandle{file.Get()}; }
 
-class TPosixOutputFile final : public TOutputFile, public TOutputSteps {
+class TPosixOutputFile final : public TSteppedOutputFile {
 public:
   TPosixOutputFile(TDescriptor folder, std::string name, TFileHandle input, const TOutputCalls& calls)
       : FFolder(std::move(folder)), FName(std::move(name)), FInput(input), FCalls(calls) {}
 
   ~TPosixOutputFile() override {
     FTemporary.File.Reset();
-    if (!FPlaced && FBeside && !FTemporary.Name.empty()) unlinkat(FFolder.Get(), FTemporary.Name.c_str(), 0);
+    if (!FPlaced && IsTemporaryBeside() && !FTemporary.Name.empty())
+      unlinkat(FFolder.Get(), FTemporary.Name.c_str(), 0);
   }
 
   bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
 
-  bool Commit() override { return CommitOutput(*this); }
-
+private:
   // POSIX has no share modes, so the file is opened for writing (without
   // truncating) to learn whether it may be written and whether it is the
   // input under another name; for reading too where it may be, so that a
@@ -225,7 +224,6 @@ public:
     auto temporary = CreateTemporaryIn(FFolder.Get());
     if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
     FTemporary = std::move(*temporary);
-    FBeside = true;
     FEarlier.Reset();
     return TCreated::Done;
   }
@@ -240,10 +238,6 @@ public:
     return true;
   }
 
-  bool IsTemporaryBeside() const override { return FBeside; }
-
-  // A new output needs no wait for the disk, since a crash then loses nothing
-  // the input cannot give again.
   bool PlaceNew(bool& appeared) override {
     const int file = FTemporary.File.Get();
     if (FTemporary.Name.empty()) {
@@ -255,25 +249,23 @@ public:
     return FPlaced && FTemporary.File.Reset();
   }
 
-  // The earlier output is replaced only once the new one is on the disk.
   bool Replace() override {
     const int file = FTemporary.File.Get();
     TakeOwnerAndMode(file, FEarlierStatus);
     if (fsync(file) != 0) return false;
     // A name beside the output for the moment of the rename.
-    for (int attempt = 0; FTemporary.Name.empty() && attempt < 100; ++attempt) {
+    const bool named = !FTemporary.Name.empty() || TryTemporaryNames([&](int attempt) {
       const std::string name = TemporaryName(attempt);
-      if (linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        FTemporary.Name = name;
-      else if (errno != EEXIST)
-        return false;
-    }
-    if (FTemporary.Name.empty() || !FTemporary.File.Reset()) return false;
+      if (linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno == EEXIST ? TNameTried::Taken : TNameTried::Failed;
+      FTemporary.Name = name;
+      return TNameTried::Made;
+    });
+    if (!named || !FTemporary.File.Reset()) return false;
     FPlaced = renameat(FFolder.Get(), FTemporary.Name.c_str(), FFolder.Get(), FName.c_str()) == 0;
     return FPlaced;
   }
 
-  // The earlier output's name, permissions and links stay.
   bool WriteOver() override {
     std::vector<char> buffer(1 << 20);
     const auto kept = ::CreateSystemTemporary();
@@ -283,13 +275,11 @@ public:
            FEarlier.Reset();
   }
 
-private:
   TDescriptor FFolder;
   std::string FName;
   TFileHandle FInput;
   TOutputCalls FCalls;
   TTemporary FTemporary;
-  bool FBeside = false;  // the temporary lies in FFolder
   bool FPlaced = false;  // the temporary is the output now
   TDescriptor FEarlier;  // what Examine found
   bool FEarlierReadable = false;
@@ -335,9 +325,8 @@ const TOutputCalls SystemOutputCalls = {
     .Flush = [](TFileHandle file) { return fsync(ToDescriptor(file)) == 0; },
 };
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input, const TOutputCalls& calls) {
-  // A NUL would cut the name short and write some other file.
-  if (path.find('\0') != NativeString::npos) return nullptr;
+std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,
+                                                           const TOutputCalls& calls) {
   const auto target = FollowLinks(path);
   if (!target) return nullptr;
   const std::size_t slash = target->find_last_of('/');
@@ -345,9 +334,7 @@ std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHan
   std::string name = slash == NativeString::npos ? *target : target->substr(slash + 1);
   TDescriptor folder(open(folderPath.c_str(), FolderFlags));
   if (!folder.IsOpen() || name.empty()) return nullptr;
-  auto output = std::make_unique<TPosixOutputFile>(std::move(folder), std::move(name), input, calls);
-  if (!StartOutput(*output)) return nullptr;
-  return output;
+  return std::make_unique<TPosixOutputFile>(std::move(folder), std::move(name), input, calls);
 }
 
 std::string_view OutputFilePreamble() { return {}; }

@@ -86,20 +86,25 @@ std::vector<char> RenameInformation(const NativeString& path) {
   return buffer;
 }
 
-// A short name of its own, so that it never makes a path too long that the
-// output's path fits.
 NativeString TemporaryName(int attempt) {
   return L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
 }
 
-// A name in folder that nothing has.
+// A name in folder that nothing has; the last one tried when each is taken.
 NativeString FreePath(const NativeString& folder) {
-  for (int attempt = 0;; ++attempt) {
-    const NativeString path = LongPathForm(folder + TemporaryName(attempt));
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
-      return path;
-    if (attempt == 100) return path;
-  }
+  NativeString path;
+  TryTemporaryNames([&](int attempt) {
+    path = LongPathForm(folder + TemporaryName(attempt));
+    const bool free =
+        GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+    return free ? TNameTried::Made : TNameTried::Taken;
+  });
+  return path;
+}
+
+// How a CreateFileW with CREATE_NEW of a temporary name that failed went.
+TNameTried NameTriedAfterCreate() {
+  return GetLastError() == ERROR_FILE_EXISTS ? TNameTried::Taken : TNameTried::Failed;
 }
 
 struct TTemporary {
@@ -112,17 +117,14 @@ struct TTemporary {
 // deletion at once where the system allows it.
 bool CreateTemporaryBeside(const NativeString& output, TTemporary& temporary) {
   const NativeString folder = ExtractFilePath(output);
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  return TryTemporaryNames([&](int attempt) {
     temporary.Path = LongPathForm(folder + TemporaryName(attempt));
     temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (temporary.File.IsOpen()) {
-      temporary.DeleteOnClose = SetDeleteOnClose(temporary.File.Get(), true);
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+    if (!temporary.File.IsOpen()) return NameTriedAfterCreate();
+    temporary.DeleteOnClose = SetDeleteOnClose(temporary.File.Get(), true);
+    return TNameTried::Made;
+  });
 }
 
 // In the system's temporary folder; it is only read back, never renamed.
@@ -130,16 +132,14 @@ bool CreateSystemTemporary(TTemporary& temporary) {
   std::vector<wchar_t> folder(MAX_PATH + 1);
   const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length == 0 || length >= folder.size()) return false;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  return TryTemporaryNames([&](int attempt) {
     temporary.Path = LongPathForm(NativeString(folder.data(), length) + TemporaryName(attempt));
     temporary.File =
         THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     temporary.DeleteOnClose = temporary.File.IsOpen();
-    if (temporary.DeleteOnClose) return true;
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+    return temporary.DeleteOnClose ? TNameTried::Made : NameTriedAfterCreate();
+  });
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -173,7 +173,7 @@ DWORD LinkCount(HANDLE file) {
 
 TFileHandle ToFileHandle(const THandle& file) { return TFileHandle{reinterpret_cast<std::intptr_t>(file.Get())}; }
 
-class TWin32OutputFile final : public TOutputFile, public TOutputSteps {
+class TWin32OutputFile final : public TSteppedOutputFile {
 public:
   TWin32OutputFile(NativeString path, TFileHandle input, const TOutputCalls& calls)
       : FPath(std::move(path)), FInput(input), FCalls(calls) {}
@@ -189,8 +189,7 @@ public:
 
   bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
 
-  bool Commit() override { return CommitOutput(*this); }
-
+private:
   // A folder or a read-only file is refused at once; what another program
   // holds for a moment is waited for. Sharing with every other opener, so
   // that the input (open for reading) is found by its identity.
@@ -219,7 +218,6 @@ public:
 
   TCreated CreateTemporaryBeside() override {
     if (::CreateTemporaryBeside(FPath, FTemporary)) {
-      FBeside = true;
       FEarlier.Close();
       return TCreated::Done;
     }
@@ -229,11 +227,8 @@ public:
 
   bool CreateSystemTemporary() override { return ::CreateSystemTemporary(FTemporary); }
 
-  bool IsTemporaryBeside() const override { return FBeside; }
-
-  // A new output needs no wait for the disk, since a crash then loses nothing
-  // the input cannot give again. From the disposition's change to the rename
-  // a killed run would leave the temporary behind.
+  // From the disposition's change to the rename a killed run would leave the
+  // temporary behind.
   bool PlaceNew(bool& appeared) override {
     const HANDLE file = FTemporary.File.Get();
     std::vector<char> rename = RenameInformation(FPath);
@@ -250,7 +245,6 @@ public:
     return FTemporary.File.Close();
   }
 
-  // An earlier output is replaced only once the new one is on the disk.
   // ReplaceFileW keeps what the header lists; where it cannot serve (the
   // earlier output is gone, or the replacement could not be renamed and both
   // kept their names) the plain move does the replacing. It opens the
@@ -286,7 +280,6 @@ public:
     }
   }
 
-  // The earlier output's name, attributes and links stay.
   bool WriteOver() override {
     std::vector<char> buffer(1 << 20);
     TTemporary kept;
@@ -296,7 +289,6 @@ public:
            FEarlier.Close();
   }
 
-private:
   // Changes the temporary's disposition, so that a killed run leaves it or
   // not.
   bool KeepTemporary(bool keep) {
@@ -310,7 +302,6 @@ private:
   TFileHandle FInput;
   TOutputCalls FCalls;
   TTemporary FTemporary;
-  bool FBeside = false;  // the temporary lies in the output's folder
   bool FPlaced = false;  // the temporary is the output now
   THandle FEarlier;      // what Examine found
 };
@@ -362,12 +353,9 @@ const TOutputCalls SystemOutputCalls = {
     .Wait = [](unsigned long milliseconds) { Sleep(milliseconds); },
 };
 
-std::unique_ptr<TOutputFile> CreateOutputFile(const NativeString& path, TFileHandle input, const TOutputCalls& calls) {
-  // A NUL would cut the name short and write some other file.
-  if (path.find(L'\0') != NativeString::npos) return nullptr;
-  auto output = std::make_unique<TWin32OutputFile>(path, input, calls);
-  if (!StartOutput(*output)) return nullptr;
-  return output;
+std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,
+                                                           const TOutputCalls& calls) {
+  return std::make_unique<TWin32OutputFile>(path, input, calls);
 }
 
 std::string_view OutputFilePreamble() {

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "FileAccess.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 class TPipeReader {
 public:
@@ -27,7 +27,7 @@ public:
   TPipeReader& operator=(const TPipeReader&) = delete;
   ~TPipeReader() { Stop(); }
 
-  // As ReadFileBlock: the worker's read, once it is in within
+  // As ReadInput: the worker's read, once it is in within
   // InputWaitMilliseconds, else Waiting. The first read starts the worker on
   // pipe, which it then reads until Stop. A read of nothing from a pipe is
   // not the end (a write of nothing makes one): its end is
@@ -55,7 +55,5 @@ private:
   bool FSucceeded = false;
   unsigned long FCount = 0;
   unsigned long FErrorCode = 0;
-  bool FStopping = false;
-  bool FEnded = false;  // the worker has returned
-  std::thread FWorker;
+  TWorker FWorker{FMutex, FChanged};
 };

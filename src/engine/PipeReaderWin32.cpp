@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "InterruptBlockingCall.h"
-
 namespace {
 
 unsigned long ReadPipe(void* pipe, void* buffer, unsigned long capacity, unsigned long& count) {
@@ -24,12 +22,12 @@ TPipeReader::TPipeReader() : FRead(ReadPipe) {}
 TReadResult TPipeReader::Read(void* pipe, void* buffer, std::size_t count, std::size_t& delivered,
                               unsigned long& errorCode) {
   std::unique_lock lock(FMutex);
-  if (!FWorker.joinable()) {
+  if (!FWorker.Started()) {
     FPipe = pipe;
     FEmptyReadEnds = !GetNamedPipeInfo(static_cast<HANDLE>(pipe), nullptr, nullptr, nullptr, nullptr);
     FCapacity = std::min<std::size_t>(count, 1u << 30);
     FBytes = std::make_unique_for_overwrite<unsigned char[]>(FCapacity);
-    FWorker = std::thread(&TPipeReader::Work, this);
+    FWorker.Start([this] { Work(); });
   }
   if (!FAsked) {
     FAsked = true;
@@ -52,24 +50,16 @@ TReadResult TPipeReader::Read(void* pipe, void* buffer, std::size_t count, std::
 }
 
 void TPipeReader::Stop() {
-  std::unique_lock lock(FMutex);
-  if (!FWorker.joinable()) return;
-  FStopping = true;
-  FChanged.notify_all();
   // A cancel that comes before the worker's read has begun is lost.
-  while (!FChanged.wait_for(lock, std::chrono::milliseconds(20), [this] { return FEnded; }))
-    InterruptBlockingCall(FWorker);
-  lock.unlock();
-  FWorker.join();
-  FWorker = std::thread();
-  FAsked = FDone = FStopping = FEnded = false;
+  FWorker.Stop(std::chrono::milliseconds(20), [this] { FWorker.InterruptBlockingCall(); });
+  FAsked = FDone = false;
 }
 
 void TPipeReader::Work() {
   std::unique_lock lock(FMutex);
   for (;;) {
-    FChanged.wait(lock, [this] { return FStopping || (FAsked && !FDone); });
-    if (FStopping) break;
+    FChanged.wait(lock, [this] { return FWorker.Stopping() || (FAsked && !FDone); });
+    if (FWorker.Stopping()) return;
     lock.unlock();
     unsigned long count = 0;
     const unsigned long errorCode = FRead(FPipe, FBytes.get(), static_cast<unsigned long>(FCapacity), count);
@@ -80,8 +70,6 @@ void TPipeReader::Work() {
     FErrorCode = errorCode;
     FDone = true;
     FChanged.notify_all();
-    if (!succeeded || (count == 0 && FEmptyReadEnds)) break;
+    if (!succeeded || (count == 0 && FEmptyReadEnds)) return;
   }
-  FEnded = true;
-  FChanged.notify_all();
 }

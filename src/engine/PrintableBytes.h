@@ -1,9 +1,11 @@
 #pragma once
-// The printable bytes (32 to 126) among sixteen, and the packing of the
-// printable ones among eight: a binary record inside a candidate loses its
-// other bytes eight at a time, through a byte shuffle looked up by their
-// pattern, instead of a step per byte. The shuffle needs SSSE3, which the
-// AVX2 and AVX-512 scan paths include; the SSE2 path only tests.
+// The printable bytes, 32 to 126: the test of one byte, and the packing of
+// the printable ones among eight, so that a binary record inside a candidate
+// loses its other bytes eight at a time, through a byte shuffle looked up by
+// their pattern, instead of a step per byte. The test of a vector is each
+// scan path's own (TBytes::NotPrintable), and the packing takes its pattern
+// from the block's mask. The shuffle needs SSSE3, which the AVX2 and AVX-512
+// scan paths include; the SSE2 path does not pack.
 
 #include <array>
 #include <cstdint>
@@ -11,13 +13,7 @@
 
 namespace {
 
-// A bit per printable byte, lowest first.
-inline unsigned PrintableBits(__m128i bytes) {
-  // Shifted by 96, the printable bytes 32..126 become the signed bytes
-  // -128..-34, so one signed comparison tests sixteen of them.
-  const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(96));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-33))));
-}
+inline bool IsPrintable(unsigned char byte) { return byte >= 32 && byte <= 126; }
 
 // For each pattern of eight bits, the shuffle that gathers the bytes of its
 // set bits, lowest first, and how many they are.
@@ -38,12 +34,13 @@ inline constexpr auto Packings = [] {
   return packings;
 }();
 
-// Writes the printable ones of the eight bytes at "at" to out, in order,
-// and whatever else up to eight bytes in all; returns the end of the
-// printable ones.
-__attribute__((target("ssse3"))) inline char* PackPrintable8(const unsigned char* at, char* out) {
+// Writes the printable ones of the eight bytes at "at", whose bits are set
+// in printable (lowest first), to out, in order, and whatever else up to
+// eight bytes in all; returns the end of the printable ones.
+__attribute__((target("ssse3"))) inline char* PackPrintable8(const unsigned char* at, std::uint8_t printable,
+                                                             char* out) {
   const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-  const TPacking& packing = Packings[PrintableBits(bytes) & 0xFF];
+  const TPacking& packing = Packings[printable];
   const __m128i shuffle = _mm_cvtsi64_si128(static_cast<long long>(packing.Shuffle));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, shuffle));
   return out + packing.Count;

@@ -1,11 +1,10 @@
-// Which of the scan's instruction sets the processor has, from cpuid. The
-// system must also save the wide registers across task switches (XCR0), or
-// the first such instruction faults.
+// From cpuid. The system must also save the wide registers across task
+// switches (XCR0), or the first such instruction faults.
+#include "ProcessorFeatures.h"
+
 #include <cpuid.h>
 
 #include <cstdint>
-
-#include "ScanPath.h"
 
 namespace {
 

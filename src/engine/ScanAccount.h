@@ -15,14 +15,14 @@ struct TScanAccount {
   TScanAccount(TLogAccount& account, TRejectSink* rejects) : Account(account), Rejects(rejects) {}
 
   TLogAccount& Account;
-  TRejectSink* Rejects;  // takes every line not kept, when there is one
+  TRejectSink* Rejects;        // takes every line not kept, when there is one
   std::uint64_t Scanned = 0;   // the bytes before the block being scanned
   std::uint64_t LineEnds = 0;  // before the position counted to, CR LF one
   bool AfterCr = false;        // the byte before the block is a CR
 
   // The line from its first "$" on, while its end is still to come.
   bool InLine = false;
-  bool Cut = false;  // the length limit cut its candidate
+  bool Cut = false;       // the length limit cut its candidate
   bool Numbered = false;  // Spot.Line is known: lines are numbered only where needed
   TLineSpot Spot;
   std::uint64_t LineNonPrintable = 0;  // of the blocks before

@@ -4,8 +4,7 @@
 #include <immintrin.h>
 
 #define VANTREL_SCAN_TARGET __attribute__((target("avx2")))
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -41,7 +40,8 @@ struct TAvx2Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx2(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
-  if (account) return ScanBlock<TAvx2Bytes>(candidate, sink, TAccounting<TAvx2Bytes>{*account});
-  return ScanBlock<TAvx2Bytes>(candidate, sink, TNoAccounting{});
+VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink,
+                                                TScanAccount* account) {
+  if (account) return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TAccounting<TAvx2Bytes>{*account});
+  return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TNoAccounting{});
 }

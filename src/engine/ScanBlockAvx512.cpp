@@ -5,8 +5,7 @@
 #include <immintrin.h>
 
 #define VANTREL_SCAN_TARGET __attribute__((target("avx512f,avx512bw")))
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -50,7 +49,8 @@ struct TAvx512Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET bool ScanBlockAvx512(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
-  if (account) return ScanBlock<TAvx512Bytes>(candidate, sink, TAccounting<TAvx512Bytes>{*account});
-  return ScanBlock<TAvx512Bytes>(candidate, sink, TNoAccounting{});
+VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink,
+                                                  TScanAccount* account) {
+  if (account) return ScanBlockWith<TAvx512Bytes>(block, candidate, sink, TAccounting<TAvx512Bytes>{*account});
+  return ScanBlockWith<TAvx512Bytes>(block, candidate, sink, TNoAccounting{});
 }

@@ -2,8 +2,7 @@
 #include <emmintrin.h>
 
 #define VANTREL_SCAN_TARGET
-#include "ScanBlock.h"
-#include "ScanBlocks.h"
+#include "ScanKernel.h"
 #include "VectorXor.h"
 
 namespace {
@@ -16,7 +15,12 @@ struct TSse2Bytes {
 
   static TVector Load(TBytePtr at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-  static std::uint64_t NotPrintable(TVector bytes) { return PrintableBits(bytes) ^ 0xFFFFu; }
+  static std::uint64_t NotPrintable(TVector bytes) {
+    // Shifted by 96, the printable bytes 32..126 become the signed bytes
+    // -128..-34, so one signed comparison tests sixteen of them.
+    const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(96)), _mm_set1_epi8(-33));
+    return static_cast<unsigned>(_mm_movemask_epi8(printable)) ^ 0xFFFFu;
+  }
 
   static std::uint64_t Equal(TVector bytes, char byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
@@ -30,7 +34,7 @@ struct TSse2Bytes {
 
 }  // namespace
 
-bool ScanBlockSse2(std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
-  if (account) return ScanBlock<TSse2Bytes>(candidate, sink, TAccounting<TSse2Bytes>{*account});
-  return ScanBlock<TSse2Bytes>(candidate, sink, TNoAccounting{});
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
+  if (account) return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TAccounting<TSse2Bytes>{*account});
+  return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TNoAccounting{});
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The block scan exists once for each instruction set of x86-64 that it can
-// use; the widest one the processor has is chosen once, at the first scan.
+// The kernel of the block scan exists once for each instruction set of x86-64
+// that it can use. The scanner takes the widest one the processor has;
 // VANTREL_SCAN=sse2|avx2|avx512 asks for another one, so that tests, fuzzing
-// and benchmarks can run every path this processor has; a path that it
-// lacks is never taken.
+// and benchmarks can run every path this processor has; a path that it lacks
+// is never taken.
 
 #include <optional>
 #include <string_view>
@@ -16,13 +16,5 @@ inline constexpr TScanPath ScanPaths[] = {TScanPath::Sse2, TScanPath::Avx2, TSca
 std::string_view ScanPathName(TScanPath path);
 std::optional<TScanPath> ScanPathNamed(std::string_view name);
 
-// True when the processor and the system (which must save the wide
-// registers) both support the path.
-bool ProcessorHas(TScanPath path);
-
-// The path the scan takes.
-TScanPath ScanPathInUse();
-
-// Makes the scan take path from now on; false, and nothing changes, when the
-// processor lacks it. Not for use while another thread scans.
-bool SelectScanPath(TScanPath path);
+// VANTREL_SCAN's path when the processor has it, else the widest it has.
+TScanPath ChosenScanPath();

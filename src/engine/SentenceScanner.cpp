@@ -5,36 +5,13 @@
 
 #include "FileNames.h"
 #include "InputReadAhead.h"
-
-namespace {
-
-// Where the reads go without a read-ahead.
-alignas(64) unsigned char InputBuffer[InputReadSize];
-
-// What the last read delivered, handed to the scan block by block.
-unsigned char* ReadBytes = InputBuffer;
-std::size_t ReadCount = 0;
-
-// The read-ahead of the input, while a TReadingAhead exists.
-std::optional<TInputReadAhead> ReadAhead;
-
-// The account of the input, while a TAccountingScan exists.
-TScanAccount* Accounting = nullptr;
-
-void ResetScanner() {
-  ReadBuffer = ReadBytes = InputBuffer;
-  ReadCount = 0;
-  BufferCount = 0;
-  BufferPos = 0;
-}
-
-}  // namespace
+#include "ProcessorFeatures.h"
 
 TFileHandle InputFile;
 bool InputEnded = true;
 std::uint64_t InputSize = 0;
 std::uint64_t BytesRead = 0;
-unsigned char* ReadBuffer = InputBuffer;
+unsigned char* ReadBuffer = nullptr;
 std::size_t BufferCount = 0;
 std::size_t BufferPos = 0;
 
@@ -43,42 +20,151 @@ EInOutError::EInOutError(unsigned long errorCode)
 
 namespace {
 
-// The next read of input into ReadBytes: the read ahead's, which reads
-// InputFile, the input of every conversion, or a read of its own.
-TReadResult Read(TFileHandle input, std::size_t& delivered, unsigned long& errorCode) {
-  if (ReadAhead) return ReadAhead->Next(ReadBytes, delivered, errorCode);
-  ReadBytes = InputBuffer;
-  return ReadFileBlock(input, InputBuffer, InputReadSize, delivered, errorCode);
-}
-
-// Moves ReadBuffer to the next block, reading when the last read is used up.
-// A short read is not the end: only a read that delivers nothing is.
-TScanStep NextBlock(TFileHandle input) {
-  unsigned char* next = ReadBuffer + BufferCount;
-  if (next == ReadBytes + ReadCount) {
-    std::size_t delivered = 0;
-    unsigned long errorCode = 0;
-    switch (Read(input, delivered, errorCode)) {
-      case TReadResult::Delivered: break;
-      case TReadResult::Ended: return TScanStep::InputEnd;
-      case TReadResult::Waiting: return TScanStep::InputWaiting;
-      case TReadResult::Failed: throw EInOutError(errorCode);
-    }
-    ReadCount = delivered;
-    next = ReadBytes;
+// The reading state of the one input: the last read, the block of it under
+// the scan, the read-ahead and the scan path. Each change of what the
+// module-level names mirror is published before the sink or the caller can
+// look at them.
+class TScanner {
+public:
+  // No input, until Use: what an open that fails leaves. The counts of the
+  // last input stay.
+  void Reset() {
+    FInput = TFileHandle{};
+    FEnded = true;
+    FRead = FOwnRead;
+    FReadCount = 0;
+    FBlock = FOwnRead;
+    FBlockCount = 0;
+    FBlockPos = 0;
+    Publish();
   }
-  ReadBuffer = next;
-  BufferCount = std::min(ReadBufferSize, static_cast<std::size_t>(ReadBytes + ReadCount - next));
-  BufferPos = 0;
-  BytesRead += BufferCount;
-  return TScanStep::BlockUsedUp;
-}
+
+  void Use(TFileHandle input, std::uint64_t size) {
+    Reset();
+    FInput = input;
+    FSize = size;
+    FBytesRead = 0;
+    FEnded = false;
+    Publish();
+  }
+
+  // A file of one read gains nothing from a worker: it would read the end
+  // once more than the scan does alone.
+  void StartReadAhead() {
+    if (FInput.MayWait || (FSize != 0 && FSize <= InputReadSize)) return;
+    FReadAhead.emplace(FInput);
+  }
+
+  void StopReadAhead() {
+    FReadAhead.reset();
+    StopReading(FInput);
+  }
+
+  void WaitUntilReadAheadRests() {
+    if (FReadAhead) FReadAhead->WaitUntilResting();
+  }
+
+  TScanPath Path() {
+    if (!FPath) FPath = ChosenScanPath();
+    return *FPath;
+  }
+
+  // The account the scan keeps from now on; nothing: none.
+  void KeepAccount(TScanAccount* account) { FAccount = account; }
+
+  bool SelectPath(TScanPath path) {
+    if (!ProcessorHas(path)) return false;
+    FPath = path;
+    return true;
+  }
+
+  TScanStep ScanOn(TFileHandle input, std::string& candidate, TSentenceSink& sink) {
+    if (FBlockPos >= FBlockCount) {
+      switch (NextBlock(input)) {
+        case TReadResult::Delivered:
+          Publish();  // the sink may show the progress
+          break;
+        case TReadResult::Ended:
+          FEnded = true;
+          Publish();
+          if (FAccount) FAccount->EndInput(candidate);
+          candidate.clear();  // a line without a line end is dropped
+          return TScanStep::InputEnd;
+        case TReadResult::Waiting: return TScanStep::InputWaiting;
+        case TReadResult::Failed: break;  // raised by NextBlock
+      }
+    }
+    const TBlockScanEnd end = ScanBlock(Path(), {FBlock, FBlockCount, FBlockPos}, candidate, sink, FAccount);
+    FBlockPos = end.Resume;
+    Publish();
+    if (end.Stopped) return TScanStep::Stopped;
+    return FBlock + FBlockCount == FRead + FReadCount ? TScanStep::ReadUsedUp : TScanStep::BlockUsedUp;
+  }
+
+private:
+  // The next read of input into FRead: the read-ahead's, which reads
+  // InputFile, the input of every conversion, or a read of its own.
+  TReadResult Read(TFileHandle input, std::size_t& delivered, unsigned long& errorCode) {
+    if (FReadAhead) return FReadAhead->Next(FRead, delivered, errorCode);
+    FRead = FOwnRead;
+    return ReadInput(input, FOwnRead, InputReadSize, delivered, errorCode);
+  }
+
+  // Moves on to the next block, reading when the last read is used up. A
+  // short read is not the end: only a read that delivers nothing is. Raises
+  // EInOutError when the read fails.
+  TReadResult NextBlock(TFileHandle input) {
+    unsigned char* next = FBlock + FBlockCount;
+    if (next == FRead + FReadCount) {
+      std::size_t delivered = 0;
+      unsigned long errorCode = 0;
+      const TReadResult result = Read(input, delivered, errorCode);
+      if (result == TReadResult::Failed) throw EInOutError(errorCode);
+      if (result != TReadResult::Delivered) return result;
+      FReadCount = delivered;
+      next = FRead;
+    }
+    FBlock = next;
+    FBlockCount = std::min(BlockSize, static_cast<std::size_t>(FRead + FReadCount - next));
+    FBlockPos = 0;
+    FBytesRead += FBlockCount;
+    return TReadResult::Delivered;
+  }
+
+  // The one place that writes the scanner's module-level names.
+  void Publish() const {
+    InputFile = FInput;
+    InputEnded = FEnded;
+    InputSize = FSize;
+    BytesRead = FBytesRead;
+    ReadBuffer = FBlock;
+    BufferCount = FBlockCount;
+    BufferPos = FBlockPos;
+  }
+
+  // Where the reads go without a read-ahead.
+  alignas(64) unsigned char FOwnRead[InputReadSize];
+
+  TFileHandle FInput;
+  std::uint64_t FSize = 0;
+  std::uint64_t FBytesRead = 0;
+  bool FEnded = true;
+  unsigned char* FRead = FOwnRead;  // the bytes of the last read
+  std::size_t FReadCount = 0;
+  unsigned char* FBlock = FOwnRead;  // the block under the scan, within the last read
+  std::size_t FBlockCount = 0;
+  std::size_t FBlockPos = 0;  // where its scan goes on
+  std::optional<TInputReadAhead> FReadAhead;
+  std::optional<TScanPath> FPath;
+  TScanAccount* FAccount = nullptr;
+};
+
+TScanner Scanner;
 
 }  // namespace
 
 bool OpenInputFile(const NativeString& path) {
-  ResetScanner();
-  InputEnded = true;
+  Scanner.Reset();
   // A NUL would cut the name short and open some other file.
   if (path.empty() || PathLength(path) > MaxInputPathLength || path.find(NativeChar{0}) != NativeString::npos)
     return false;
@@ -89,48 +175,26 @@ bool OpenInputFile(const NativeString& path) {
   return true;
 }
 
-void UseInputFile(TFileHandle input, std::uint64_t size) {
-  ResetScanner();
-  InputFile = input;
-  InputSize = size;
-  BytesRead = 0;
-  InputEnded = false;
-}
+void UseInputFile(TFileHandle input, std::uint64_t size) { Scanner.Use(input, size); }
 
-// A file of one read gains nothing from a worker: it would read the end once
-// more than the scan does alone.
-TReadingAhead::TReadingAhead() {
-  if (InputFile.MayWait || (InputSize != 0 && InputSize <= InputReadSize)) return;
-  ReadAhead.emplace(InputFile);
-}
+TReadAheadScope::TReadAheadScope() { Scanner.StartReadAhead(); }
 
-TReadingAhead::~TReadingAhead() {
-  ReadAhead.reset();
-  StopReading(InputFile);
-}
+TReadAheadScope::~TReadAheadScope() { Scanner.StopReadAhead(); }
+
+void WaitUntilReadAheadRests() { Scanner.WaitUntilReadAheadRests(); }
 
 TAccountingScan::TAccountingScan(TLogAccount& account, TRejectSink* rejects) : FAccount(account, rejects) {
-  Accounting = &FAccount;
+  Scanner.KeepAccount(&FAccount);
 }
 
-TAccountingScan::~TAccountingScan() { Accounting = nullptr; }
+TAccountingScan::~TAccountingScan() { Scanner.KeepAccount(nullptr); }
 
-void WaitUntilReadAheadRests() {
-  if (ReadAhead) ReadAhead->WaitUntilResting();
-}
+TScanPath ScanPathInUse() { return Scanner.Path(); }
+
+bool SelectScanPath(TScanPath path) { return Scanner.SelectPath(path); }
 
 TScanStep ReadSentencesInBlock(TFileHandle input, std::string& candidate, TSentenceSink& sink) {
-  if (BufferPos >= BufferCount) {
-    const TScanStep step = NextBlock(input);
-    if (step == TScanStep::InputEnd) {
-      InputEnded = true;
-      if (Accounting) Accounting->EndInput(candidate);
-      candidate.clear();  // a line without a line end is dropped
-    }
-    if (step != TScanStep::BlockUsedUp) return step;
-  }
-  if (!ScanReadBuffer(candidate, sink, Accounting)) return TScanStep::Stopped;
-  return ReadBuffer + BufferCount == ReadBytes + ReadCount ? TScanStep::ReadUsedUp : TScanStep::BlockUsedUp;
+  return Scanner.ScanOn(input, candidate, sink);
 }
 
 namespace {

@@ -2,6 +2,39 @@
 // Reads one input file in large reads, hands it to the scan in 4096-byte
 // blocks, and hands out the sentences it accepts. Its state exists once, for
 // one input.
+//
+// The way of a sentence, stage by stage (the thread in brackets):
+// - read: up to InputReadSize bytes of the input at a time, by ReadInput
+//   (FileAccessPosix.cpp, FileAccessWin32.cpp), on a worker thread ahead of
+//   the scan for a file larger than one read (InputReadAhead.cpp), else on
+//   the conversion's thread; a Windows pipe that cannot be peeked is read on
+//   its own worker (PipeReaderWin32.cpp).
+// - block: the reads cut into blocks of BlockSize bytes by the scanner
+//   object in SentenceScanner.cpp [conversion], which holds the reads, the
+//   read-ahead and the scan path, and publishes its state in the names below.
+// - line, candidate: the kernel (ScanKernel.h over BlockMasks.h), built for
+//   each instruction set in ScanBlockSse2.cpp, ScanBlockAvx2.cpp and
+//   ScanBlockAvx512.cpp, and run through ScanBlock (ScanBlock.cpp) on the
+//   path ScanPath.cpp chose [conversion]. It goes from "$" to line end
+//   through the block's bit masks and collects a line that crosses blocks or
+//   holds bytes that are not printable into the candidate.
+// - sentence: a candidate that passes the checksum (CheckSentence.h), handed
+//   to a TSentenceSink, in a conversion ConvertFile.cpp's [conversion].
+// - chunk: the sentences gathered with their line ends (SentenceWriter.h,
+//   OutputChunk.h) [conversion].
+// - output: the chunks written by the writer's worker (SentenceWriter.cpp,
+//   OutputFile*.cpp) and committed in OutputCommit.cpp's order [worker].
+//
+// CheckSentence (CheckSentence.cpp) is the plain form of the checksum test;
+// the kernel's fast forms of it (IsUsualSentence, FindSentence) are built
+// from the same parts. The fuzz targets hold both to the plain restatement
+// of the rules in fuzz/ReferenceRules.h: CheckSentenceFuzz the test,
+// ScannerFuzz the kernel on every path. A change of the scan must keep
+// passing, on every path the processor has (VANTREL_SCAN): the scanner's
+// tests, the fuzz targets (make test-fuzz runs ScannerFuzz once per path),
+// and on the Windows build the check that no wide register is spilled with
+// an aligned move, as the Windows stack is aligned to 16 bytes only
+// (scripts/check-wide-stack-moves.sh build/windows).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,24 +46,22 @@
 #include "LogAccount.h"
 #include "NativeText.h"
 #include "ScanAccount.h"
-
-// The block: the unit of the scan and of BytesRead, so of every percentage.
-inline constexpr std::size_t ReadBufferSize = 4096;
+#include "ScanBlock.h"
+#include "ScanPath.h"
 
 // What one system read asks for: whole blocks, few calls (each is a round trip
 // to the server under Wine), and still within the processor's second-level
 // cache.
-inline constexpr std::size_t InputReadSize = 256 * ReadBufferSize;
+inline constexpr std::size_t InputReadSize = 256 * BlockSize;
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.
 inline constexpr std::size_t MaxInputPathLength = 259;
 
-// A sentence is at most this long. In a longer line only the tails that
-// begin within this distance of the line end are examined, which bounds the
-// memory a line without line ends can take.
-inline constexpr std::size_t MaxSentenceLength = std::size_t{1} << 20;
-
+// The scanner's state as the conversion, the window program and the tests
+// read it: a mirror of the scanner object, which writes it in one place,
+// whenever its own state changes. Only InputFile is also changed outside,
+// when the caller closes it.
 extern TFileHandle InputFile;
 extern bool InputEnded;  // failed to open, or read to its end
 extern std::uint64_t InputSize;
@@ -54,18 +85,18 @@ bool OpenInputFile(const NativeString& path);
 // and resets the scanner; size is 0 when it is unknown.
 void UseInputFile(TFileHandle input, std::uint64_t size);
 
-// While one exists, InputFile, when it is a file and not a stream, and
-// larger than one read, is read ahead of the scan on a worker thread
-// (InputReadAhead.h). Made once the input is open; it must go before the
-// input is closed, and its worker goes with it, as does the worker that
-// reads a stream that cannot be polled (StopReading). Raises
-// std::system_error when the worker cannot be started.
-class TReadingAhead {
+// The span of a conversion in which the scanner reads InputFile ahead of the
+// scan on a worker thread (TInputReadAhead, InputReadAhead.h), when it is a
+// file and not a stream, and larger than one read. Made once the input is
+// open; it must go before the input is closed, and the worker goes with it,
+// as does the worker that reads a stream that cannot be polled
+// (StopReading). Raises std::system_error when the worker cannot be started.
+class TReadAheadScope {
 public:
-  TReadingAhead();
-  TReadingAhead(const TReadingAhead&) = delete;
-  TReadingAhead& operator=(const TReadingAhead&) = delete;
-  ~TReadingAhead();
+  TReadAheadScope();
+  TReadAheadScope(const TReadAheadScope&) = delete;
+  TReadAheadScope& operator=(const TReadAheadScope&) = delete;
+  ~TReadAheadScope();
 };
 
 // Waits until the read-ahead, if there is one, has no read under way and
@@ -74,23 +105,13 @@ public:
 // one that is read ahead already.
 void WaitUntilReadAheadRests();
 
-// Takes the sentences of a block as the scan finds them. A sentence is a view
-// into the block or the candidate, valid only during the call; false stops
-// the scan behind it.
-class TSentenceSink {
-public:
-  virtual bool Take(std::string_view sentence) = 0;
+// The path the scan takes: ChosenScanPath (ScanPath.h), chosen at the first
+// scan or call, unless SelectScanPath chose another.
+TScanPath ScanPathInUse();
 
-protected:
-  ~TSentenceSink() = default;
-};
-
-// Scans ReadBuffer from BufferPos on, collecting the current line into
-// candidate and handing every sentence to sink. True when the buffer is used
-// up; false when sink stopped the scan (BufferPos then follows the line end
-// of the sentence it took last). With an account, whose scan has begun at
-// the input's first byte, the scan keeps it too.
-bool ScanReadBuffer(std::string& candidate, TSentenceSink& sink, TScanAccount* account = nullptr);
+// Makes the scan take path from now on; false, and nothing changes, when the
+// processor lacks it. Not for use while another thread scans.
+bool SelectScanPath(TScanPath path);
 
 // While one exists, the scan of the input keeps its account (LogAccount.h)
 // and hands every line it does not keep to rejects, when given. Made before

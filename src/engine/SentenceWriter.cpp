@@ -16,17 +16,8 @@ TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view pr
                                  const std::atomic<bool>& stop)
     : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FStop(stop), FFilling(preamble) {}
 
-TSentenceWriter::~TSentenceWriter() {
-  if (!FWorker.joinable()) return;
-  {
-    std::unique_lock lock(FMutex);
-    FStopping = true;
-    FJobGiven.notify_one();
-    // No user interface here: this may run while an exception unwinds.
-    while (!FJobDone.wait_for(lock, WaitSlice, [this] { return FWorkerEnded; })) InterruptStalledWrite();
-  }
-  FWorker.join();
-}
+// No user interface here: this may run while an exception unwinds.
+TSentenceWriter::~TSentenceWriter() { FWorker.Stop(WaitSlice, [this] { InterruptStalledWrite(); }); }
 
 bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   if (!FOutput) {
@@ -39,7 +30,10 @@ bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   }
   // Handed over before it would outgrow a chunk, so that a chunk's memory,
   // once grown, is never allocated anew.
-  return FFilling.Fits(sentence) || FFilling.Empty() || HandOver(TJob::Write, true);
+  if (!FFilling.Fits(sentence) && !FFilling.Empty() && !HandOver(TJob::Write, true)) return false;
+  if (FCount == FCountHandedOver) FFirstGatheredAt = std::chrono::steady_clock::now();
+  FRoom = TOutputChunk::Size;
+  return true;
 }
 
 bool TSentenceWriter::HandOverGathered(std::chrono::steady_clock::duration olderThan) {
@@ -67,10 +61,11 @@ bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
     FJob = job;
   }
   FCountHandedOver = FCount;
-  if (FWorker.joinable())
+  FRoom = 0;
+  if (FWorker.Started())
     FJobGiven.notify_one();
   else
-    FWorker = std::thread(&TSentenceWriter::Work, this);
+    FWorker.Start([this] { Work(); });
   return true;
 }
 
@@ -90,18 +85,14 @@ bool TSentenceWriter::WaitForWorker(bool mayGiveUp) {
 // has begun is lost. The output's commit itself is left to end, so that it
 // never stops halfway.
 void TSentenceWriter::InterruptStalledWrite() {
-  if (FStop && FJob != TJob::None && !FCommitting) InterruptBlockingCall(FWorker);
+  if (FStop && FJob != TJob::None && !FCommitting) FWorker.InterruptBlockingCall();
 }
 
 void TSentenceWriter::Work() {
   std::unique_lock lock(FMutex);
   for (;;) {
-    FJobGiven.wait(lock, [this] { return FStopping || FJob != TJob::None; });
-    if (FStopping) {
-      FWorkerEnded = true;
-      FJobDone.notify_one();
-      return;
-    }
+    FJobGiven.wait(lock, [this] { return FWorker.Stopping() || FJob != TJob::None; });
+    if (FWorker.Stopping()) return;
     const TJob job = FJob;
     lock.unlock();
     bool written = false;

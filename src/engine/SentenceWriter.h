@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "OutputChunk.h"
 #include "OutputFile.h"
 #include "ThreadSync.h"
+#include "Worker.h"
 
 // Makes the output; nothing when it cannot be created.
 using TCreateOutput = std::function<std::unique_ptr<TOutputFile>()>;
@@ -39,9 +39,8 @@ public:
   // or a wait was given up. Raises std::bad_alloc, also when the worker ran
   // out of memory.
   bool Append(std::string_view sentence) {
-    // Nearly every sentence finds the output made and room in the chunk.
-    if ((!FOutput || !FFilling.Fits(sentence)) && !MakeRoom(sentence)) return false;
-    if (FCount == FCountHandedOver) NoteFirstGathered();
+    // Nearly every sentence finds room in the chunk: one comparison.
+    if (!FFilling.Fits(sentence, FRoom) && !MakeRoom(sentence)) return false;
     FFilling.Append(sentence);
     ++FCount;
     return true;
@@ -59,10 +58,10 @@ public:
 private:
   enum class TJob { None, Write, Commit };
 
-  // Makes the output at the first sentence, and hands the chunk over when
-  // the sentence would outgrow it. False as Append.
+  // Makes the output at the first sentence, hands the chunk over when the
+  // sentence would outgrow it, and notes when the first sentence behind a
+  // handover came. False as Append.
   bool MakeRoom(std::string_view sentence);
-  __attribute__((noinline)) void NoteFirstGathered() { FFirstGatheredAt = std::chrono::steady_clock::now(); }
   bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
   // Under FMutex.
@@ -76,6 +75,10 @@ private:
   TOutputChunk FFilling;  // the chunk being gathered
   std::int64_t FCount = 0;
   std::int64_t FCountHandedOver = 0;  // FCount at the last handover
+  // What Append lets the chunk fill without MakeRoom: nothing until the
+  // output is made and after each handover, so that the first sentence
+  // behind one takes the slow way, TOutputChunk::Size otherwise.
+  std::size_t FRoom = 0;
   std::chrono::steady_clock::time_point FFirstGatheredAt;  // of the first sentence behind it
 
   // Shared with the worker, under FMutex.
@@ -87,7 +90,5 @@ private:
   bool FFailed = false;
   bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
   bool FCommitting = false;  // the output's commit is under way
-  bool FStopping = false;
-  bool FWorkerEnded = false;
-  std::thread FWorker;  // started with the first job
+  TWorker FWorker{FMutex, FJobGiven};  // started with the first job
 };

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Message.h"
-
 class TForm;
 
 // The error box's text: the message with "." added unless it is empty or
@@ -49,19 +47,6 @@ public:
   // Calls an event handler, if set, showing what it throws in the error box.
   void RaiseEvent(const std::function<void()>& event) noexcept;
 
-  // Hands a window message to a handler, showing what it throws in the error
-  // box, and returns the result the handler set: no exception leaves a
-  // window procedure.
-  template <typename Handler>
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, Handler&& handler) noexcept {
-    TMessage message{msg, wParam, lParam, 0};
-    try {
-      handler(message);
-    } catch (...) {
-      HandleException();
-    }
-    return message.Result;
-  }
   // Tests replace the message box to read what it would show.
   void SetMessageBoxFunction(TMessageBoxFunction function) { FMessageBox = std::move(function); }
 

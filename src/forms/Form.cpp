@@ -1,9 +1,32 @@
+// How a message reaches a form, all of it in this file:
+//
+//  1. Windows calls WindowProc, the procedure of the window class that every
+//     form registers. At WM_NCCREATE it takes the form from the creation
+//     parameter and keeps it in the window's GWLP_USERDATA. The form's
+//     destructor clears it before it destroys the window, and WM_NCDESTROY
+//     when the window goes first: no message finds a form that has gone.
+//  2. WindowProc hands the message to the form's HandleMessage: a derived
+//     form's override (TFormMain, TFormReport) sees it first and leaves what
+//     it does not handle to TForm::HandleMessage, the form's own handling,
+//     which raises the events FormCreate, FormActivate, FormCloseQuery and
+//     FormResize, and hands a control's WM_COMMAND back to the control.
+//     Until FinishCreation the derived form is still building its members,
+//     so only TForm::HandleMessage runs and raises no event.
+//  3. A message that no one handled goes to DefaultHandler, DefWindowProcW.
+//  4. What a handler throws ends in the application's error box, here: no
+//     exception leaves the window procedure.
+//
+// Controls are windows of the system's classes: each is subclassed
+// (TWindowBinding, WindowBinding.cpp) and its messages go to
+// TControl::HandleMessage.
+
 #include "Form.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Application.h"
 #include "Control.h"
@@ -20,6 +43,11 @@ DWORD FormStyle(TBorderStyle border) {
     return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
+
+// The left and top edges last: a form larger than the work area keeps its
+// caption and its left edge on the screen, where the user can take hold of it.
+constexpr TClampOrder CaptionReachable = {TWorkAreaEdge::Right, TWorkAreaEdge::Bottom, TWorkAreaEdge::Left,
+                                          TWorkAreaEdge::Top};
 
 bool IsPushButton(HWND hwnd) {
   return SendMessageW(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
@@ -65,38 +93,44 @@ TForm::~TForm() {
   std::erase(Application.FForms, this);
   if (Application.FMainForm == this)
     Application.FMainForm = nullptr;
-  const HWND handle = Handle();
-  FBinding.reset();
-  if (handle)
+  if (const HWND handle = std::exchange(FHandle, nullptr)) {
+    SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
     DestroyWindow(handle);
-}
-
-void TForm::SetMessageHandler(UINT msg, std::function<void(TMessage&)> handler) {
-  FMessageHandlers[msg] = std::move(handler);
-}
-
-bool TForm::HasMessageHandler(UINT msg) const {
-  const auto handler = FMessageHandlers.find(msg);
-  return handler != FMessageHandlers.end() && handler->second;
+  }
 }
 
 void TForm::FinishCreation() {
-  Application.RaiseEvent(OnCreate);
-  Application.RaiseEvent(OnResize);
+  FCreated = true;
+  Application.RaiseEvent([this] { FormCreate(); });
+  Application.RaiseEvent([this] { FormResize(); });
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  // The form binds its window at once; messages before WM_NCCREATE (the
-  // first WM_GETMINMAXINFO) find no form.
+  // Messages before WM_NCCREATE (the first WM_GETMINMAXINFO) find no form.
   if (msg == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    try {
-      form->FBinding = std::make_unique<TWindowBinding>(hwnd, [form](TMessage& message) { form->Dispatch(message); });
-    } catch (...) {
-      return FALSE;
-    }
+    form->FHandle = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!form)
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    // The window's last message: the form lets go of it.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    form->FHandle = nullptr;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    const bool handled = form->FCreated ? form->HandleMessage(message) : form->TForm::HandleMessage(message);
+    if (!handled)
+      form->DefaultHandler(message);
+  } catch (...) {
+    Application.HandleException();
+  }
+  return message.Result;
 }
 
 TForm* TForm::FromHandle(HWND hwnd) {
@@ -108,46 +142,40 @@ TForm* TForm::FromHandle(HWND hwnd) {
   return nullptr;
 }
 
-void TForm::Dispatch(TMessage& message) {
-  HandleOwnMessage(message);
-  if (auto handler = FMessageHandlers.find(message.Msg); handler != FMessageHandlers.end() && handler->second)
-    handler->second(message);
-}
-
-void TForm::HandleOwnMessage(TMessage& message) {
+bool TForm::HandleMessage(TMessage& message) {
   switch (message.Msg) {
   case WM_ACTIVATE:
     Activated(message);
-    return;
+    return true;
   case WM_CLOSE:
     CloseQueried();
-    return;
+    return true;
   case WM_QUERYENDSESSION:
     // The session ends as the form closes; the answer is the close query's.
     message.Result = QueryClose();
-    return;
+    return true;
   case WM_SIZE:
     Resized(message);
-    return;
+    return true;
   case WM_WINDOWPOSCHANGED:
-    FBinding->CallDefault(message);
+    DefaultHandler(message);
     if ((reinterpret_cast<const WINDOWPOS*>(message.LParam)->flags & SWP_SHOWWINDOW) && FActivationPending &&
         GetActiveWindow() == Handle())
       RaiseActivation();
-    return;
+    return true;
   case WM_GETMINMAXINFO:
     LimitSize(*reinterpret_cast<MINMAXINFO*>(message.LParam));
-    return;
+    return true;
   case WM_COMMAND:
-    if (Commanded(message))
-      return;
-    break;
+    return Commanded(message);
   case WM_SETCURSOR:
-    if (SetCursorOver(message))
-      return;
-    break;
+    return SetCursorOver(message);
   }
-  FBinding->CallDefault(message);
+  return false;
+}
+
+void TForm::DefaultHandler(TMessage& message) const {
+  message.Result = DefWindowProcW(FHandle, message.Msg, message.WParam, message.LParam);
 }
 
 void TForm::Activated(TMessage& message) {
@@ -174,13 +202,14 @@ void TForm::RaiseActivation() {
                    ? FFocusedControl
                    : GetNextDlgTabItem(Handle(), nullptr, FALSE);
   SetFocus(focus ? focus : Handle());
-  Application.RaiseEvent(OnActivate);
+  if (FCreated)
+    FormActivate();
 }
 
 bool TForm::QueryClose() {
   bool canClose = true;
-  if (OnCloseQuery)
-    OnCloseQuery(canClose);
+  if (FCreated)
+    FormCloseQuery(canClose);
   return canClose;
 }
 
@@ -200,7 +229,8 @@ void TForm::Resized(TMessage& message) {
     return;
   for (TControl* control : FControls)
     control->ParentResized();
-  Application.RaiseEvent(OnResize);
+  if (FCreated)
+    FormResize();
 }
 
 void TForm::LimitSize(MINMAXINFO& info) const {
@@ -388,18 +418,18 @@ void TForm::BringToFront(TActivation activation) {
 
 void TForm::CentreInWorkArea() {
   const RECT work = GetWorkArea(Handle());
-  const int left = work.left + (work.right - work.left - Width()) / 2;
-  const int top = work.top + (work.bottom - work.top - Height()) / 2;
-  MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
+  int left = work.left + (work.right - work.left - Width()) / 2;
+  int top = work.top + (work.bottom - work.top - Height()) / 2;
+  ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
+  MoveTo(left, top);
 }
 
 void TForm::CentreOver(const TForm& other) {
   const RECT work = GetWorkArea(other.Handle());
   int left = other.Left() + (other.Width() - Width()) / 2;
   int top = other.Top() + (other.Height() - Height()) / 2;
-  left = std::min<int>(left, work.right - Width());
-  top = std::min<int>(top, work.bottom - Height());
-  MoveTo(std::max<int>(left, work.left), std::max<int>(top, work.top));
+  ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
+  MoveTo(left, top);
 }
 
 void TForm::AcceptDroppedFiles() {

@@ -1,18 +1,15 @@
 #pragma once
 // A top-level window that hosts controls: the base of the program's windows.
-// A derived form builds its controls as members, then calls FinishCreation.
+// A derived form builds its controls as members, then calls FinishCreation;
+// it extends the form by overriding HandleMessage and the form's events.
 
 #include <windows.h>
 
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Font.h"
 #include "Message.h"
-#include "WindowBinding.h"
 
 class TControl;
 
@@ -53,24 +50,13 @@ public:
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
-  HWND Handle() const { return FBinding ? FBinding->Handle() : nullptr; }
+  // 0 once the window is gone.
+  HWND Handle() const { return FHandle; }
   HFONT Font() const { return FFont.Handle(); }
 
-  std::function<void()> OnCreate;
-  // Raised when the visible form becomes active. A hidden form raises it only
-  // once it is shown (Windows activates the owner of a closing box, hidden or not).
-  std::function<void()> OnActivate;
-  // Raised by the close box, Close and the end of the Windows session.
-  std::function<void(bool& canClose)> OnCloseQuery;
-  std::function<void()> OnResize;
-  // Adds a handler of one window message: it runs after the form's own
-  // handling (for a message the form leaves alone, the system's), whose
-  // result it may change. An empty handler removes it.
-  void SetMessageHandler(UINT msg, std::function<void(TMessage& message)> handler);
-  bool HasMessageHandler(UINT msg) const;
-
-  // Raises OnCreate, then OnResize for the first layout; the derived form
-  // calls it at the end of its constructor, when its controls exist.
+  // Raises FormCreate, then FormResize for the first layout. The derived form
+  // calls it at the end of its constructor, when its controls exist; only
+  // from then on do its HandleMessage and its events run.
   void FinishCreation();
 
   std::wstring Text() const;
@@ -113,6 +99,26 @@ public:
   // files come from a less privileged program.
   void AcceptDroppedFiles();
 
+protected:
+  // Sees each message of the form first; returns true when it set the result
+  // and DefaultHandler must not see the message. A derived form handles its
+  // own messages and leaves every other one to TForm::HandleMessage, the
+  // form's own handling, which raises the events below.
+  virtual bool HandleMessage(TMessage& message);
+  // The system's handling of a message; sets its result.
+  void DefaultHandler(TMessage& message) const;
+
+  // Raised by FinishCreation.
+  virtual void FormCreate() {}
+  // Raised when the visible form becomes active. A hidden form raises it only
+  // once it is shown (Windows activates the owner of a closing box, hidden or not).
+  virtual void FormActivate() {}
+  // Raised by the close box, Close and the end of the Windows session;
+  // canClose comes in true, and false keeps the form open.
+  virtual void FormCloseQuery([[maybe_unused]] bool& canClose) {}
+  // Raised after every change of size but a minimize, and for the first layout.
+  virtual void FormResize() {}
+
 private:
   friend class TApplication;
   friend class TControl;
@@ -124,8 +130,6 @@ private:
   // arrow keys between the push buttons, Enter clicks the focused push button.
   static bool HandleDialogKey(const MSG& message);
 
-  void Dispatch(TMessage& message);
-  void HandleOwnMessage(TMessage& message);
   void Activated(TMessage& message);
   void RaiseActivation();
   bool QueryClose();
@@ -143,11 +147,12 @@ private:
   void AddControl(TControl& control);
   void RemoveControl(TControl& control);
 
-  std::unique_ptr<TWindowBinding> FBinding;
+  HWND FHandle = nullptr;
+  // Set by FinishCreation: the derived form's members exist.
+  bool FCreated = false;
   TFont FFont;
   TSizeConstraints FConstraints;
   std::vector<TControl*> FControls;
-  std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
   HWND FFocusedControl = nullptr;
   bool FActivationPending = false;
   int FNextControlId = 100;

@@ -24,17 +24,16 @@ TFormTaskbarButton::TFormTaskbarButton(TForm& form)
       FComInitialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
   // Explorer does not run elevated: let its announcement reach an elevated program.
   ChangeWindowMessageFilterEx(form.Handle(), FButtonCreatedMessage, MSGFLT_ALLOW, nullptr);
-  form.SetMessageHandler(FButtonCreatedMessage, [this](TMessage&) { ButtonCreated(); });
-  form.SetMessageHandler(WM_ACTIVATEAPP, [this](TMessage& message) {
-    if (message.WParam) StopFlashing();
-  });
 }
 
 TFormTaskbarButton::~TFormTaskbarButton() {
-  FForm.SetMessageHandler(FButtonCreatedMessage, nullptr);
-  FForm.SetMessageHandler(WM_ACTIVATEAPP, nullptr);
   FTaskbarList.reset();
   if (FComInitialized) CoUninitialize();
+}
+
+void TFormTaskbarButton::FormMessage(const TMessage& message) {
+  if (message.Msg == FButtonCreatedMessage) ButtonCreated();
+  if (message.Msg == WM_ACTIVATEAPP && message.WParam) StopFlashing();
 }
 
 void TFormTaskbarButton::ButtonCreated() {

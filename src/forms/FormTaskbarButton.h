@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "Form.h"
+#include "Message.h"
 #include "TaskbarButton.h"
 
 class TFormTaskbarButton final : public TTaskbarButton {
 public:
-  // Handles the form's messages "TaskbarButtonCreated" and WM_ACTIVATEAPP.
+  // The form hands the button its messages (FormMessage) as long as it lives.
   explicit TFormTaskbarButton(TForm& form);
   ~TFormTaskbarButton() override;
   TFormTaskbarButton(const TFormTaskbarButton&) = delete;
@@ -26,8 +27,15 @@ public:
   void Flash() override;
   bool ProgramInForeground() const override;
 
+  // Looks at a message of the form, which hands over each one from its
+  // HandleMessage and then handles it as it would without the button: the
+  // button takes "TaskbarButtonCreated" and WM_ACTIVATEAPP.
+  void FormMessage(const TMessage& message);
+
   // Whether the shell's task-bar list serves the button.
   bool HasTaskbarList() const { return FTaskbarList != nullptr; }
+  // Whether the button flashes until the user comes back to the program.
+  bool Flashing() const { return FFlashing; }
 
 private:
   struct TRelease {

@@ -28,5 +28,12 @@ LRESULT CALLBACK TWindowBinding::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam
     binding.FHandle = nullptr;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
   }
-  return Application.HandleMessage(msg, wParam, lParam, binding.FHandler);
+  TMessage message{msg, wParam, lParam, 0};
+  try {
+    binding.FHandler(message);
+  } catch (...) {
+    // No exception leaves a window procedure.
+    Application.HandleException();
+  }
+  return message.Result;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The one way the window layer binds a window to its object, for its own
-// forms, the standard controls and the windows of the open dialog alike: the
-// object's handler stands in front of the window's own procedure (a subclass
-// with the binding as its reference data) until the binding ends or the
-// window goes.
+// How the window layer binds a window it does not own to its object: the
+// standard controls and the windows of the open dialog (its own forms are
+// bound by their window class, Form.cpp). The object's handler stands in
+// front of the window's own procedure (a subclass with the binding as its
+// reference data) until the binding ends or the window goes.
 
 #include <windows.h>
 

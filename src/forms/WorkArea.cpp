@@ -7,3 +7,26 @@ RECT GetWorkArea(HWND window) {
   GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &information);
   return information.rcWork;
 }
+
+void ClampToWorkArea(const RECT& work, int width, int height, const TClampOrder& order, int& left, int& top) {
+  for (const TWorkAreaEdge edge : order) {
+    switch (edge) {
+    case TWorkAreaEdge::Left:
+      if (left < work.left)
+        left = work.left;
+      break;
+    case TWorkAreaEdge::Top:
+      if (top < work.top)
+        top = work.top;
+      break;
+    case TWorkAreaEdge::Right:
+      if (left > work.right - width)
+        left = work.right - width;
+      break;
+    case TWorkAreaEdge::Bottom:
+      if (top > work.bottom - height)
+        top = work.bottom - height;
+      break;
+    }
+  }
+}

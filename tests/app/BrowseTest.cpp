@@ -8,7 +8,7 @@
 
 #include <commdlg.h>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "Report.h"
 #include "main.h"
 

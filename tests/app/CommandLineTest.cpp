@@ -1,4 +1,5 @@
-// The texts the intake takes apart: the command line and a typed file list.
+// The texts of the intake: the command line it takes apart and the file list
+// it puts together.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,21 @@ TEST(SplitCommandLine, BlanksSeparateQuotesGroupAndBackslashesStay) {
       {"nothing at all", L"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.CommandLine), c.Expected) << c.Legend;
+}
+
+TEST(FileListOf, JoinsTheNamesAndTakesTheFinalSeparatorAwayWhileSomethingIsLeft) {
+  const struct {
+    const char* Legend;
+    std::vector<std::wstring> Names;
+    const wchar_t* Expected;
+  } cases[] = {
+      {"no names", {}, L""},
+      {"one name", {L"C:\\logs\\a.nmea"}, L"C:\\logs\\a.nmea"},
+      {"in their order", {L"c.nmea", L"a.nmea", L"b.nmea"}, L"c.nmea;a.nmea;b.nmea"},
+      {"one empty name keeps its separator", {L""}, L";"},
+      {"an empty name among others", {L"", L"a.nmea"}, L";a.nmea"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileListOf(c.Names), c.Expected) << c.Legend;
 }
 
 }  // namespace

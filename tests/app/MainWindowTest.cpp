@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "Report.h"
@@ -21,15 +21,23 @@ namespace {
 
 const std::string Sentences = "$GPGGA,1*4B\r\n$GNRMC,X*21\r\n";
 
-// Runs `during` inside the batch that is started next: posted now, it is
-// dispatched by that batch's first yield.
+// Runs `during` inside the batch that is started next: posted now to a window
+// of the test's own, it is dispatched by that batch's first yield.
 void PostDuringTheBatch(std::function<void()> during) {
-  static std::function<void()> pending;
-  pending = std::move(during);
-  FormMain->SetMessageHandler(WM_APP, [](TMessage&) {
-    if (const auto run = std::exchange(pending, nullptr)) run();
-  });
-  PostMessageW(FormMain->Handle(), WM_APP, 0, 0);
+  struct TCallWindow : TForm {
+    TCallWindow() : TForm({}) { FinishCreation(); }
+    bool HandleMessage(TMessage& message) override {
+      if (message.Msg != WM_APP)
+        return TForm::HandleMessage(message);
+      if (const auto run = std::exchange(Pending, nullptr))
+        run();
+      return true;
+    }
+    std::function<void()> Pending;
+  };
+  static TCallWindow window;
+  window.Pending = std::move(during);
+  PostMessageW(window.Handle(), WM_APP, 0, 0);
 }
 
 class MainWindowTest : public testing::Test {
@@ -385,13 +393,12 @@ TEST_F(MainWindowTest, EscStopsTheBatchInsideAStretchWithoutSentences) {
   readAtEsc = 0;
   // Looked at by the batch's yields, until the reading shows; then Esc.
   constexpr UINT_PTR LookTimer = 1;
-  FormMain->SetMessageHandler(WM_TIMER, [](TMessage&) {
+  SetTimer(FormMain->Handle(), LookTimer, 10, [](HWND, UINT, UINT_PTR, DWORD) {
     if (readAtEsc != 0 || Status().find(L"  Reading (") == std::wstring::npos) return;
     readAtEsc = BytesRead;
     KillTimer(FormMain->Handle(), LookTimer);
     PostKeyDown(FormMain->LabeledEditFn.Handle(), VK_ESCAPE);
   });
-  SetTimer(FormMain->Handle(), LookTimer, 10, nullptr);
   FormMain->LabeledEditFn.SetText(PathOf("zeros.log"));
   Click(FormMain->ButtonExec);
   KillTimer(FormMain->Handle(), LookTimer);

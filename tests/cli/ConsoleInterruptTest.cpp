@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "BatchSettings.h"
 #include "ConsoleInterrupt.h"
-#include "ConvertFile.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "BatchSettings.h"
 #include "ConsoleUserInterface.h"
-#include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "RecordingConsoleStream.h"
 #include "TestFiles.h"

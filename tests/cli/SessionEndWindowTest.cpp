@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "BatchSettings.h"
 #include "ConsoleInterrupt.h"
-#include "ConvertFile.h"
 #include "SessionEndWindow.h"
 
 namespace {

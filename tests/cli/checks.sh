@@ -17,3 +17,20 @@ finish() { # MESSAGE: printed when every check passed
   [ "$failures" -eq 0 ] && echo "$1"
   exit $((failures > 0))
 }
+
+# wait_for SECONDS CONDITION: evaluates the shell command CONDITION every
+# 10 ms until it succeeds (status 0) or SECONDS have passed (status 1, and a
+# line naming what never came, so the failure that follows shows its cause).
+# The clock, not a count of tries, bounds the wait: a slow condition under
+# Wine would stretch a count.
+wait_for() {
+  local seconds=$1 condition=$2
+  local deadline=$((${EPOCHREALTIME/./} + seconds * 1000000))
+  until eval "$condition"; do
+    if [ "${EPOCHREALTIME/./}" -ge "$deadline" ]; then
+      echo "waited $seconds s in vain for: $condition"
+      return 1
+    fi
+    sleep 0.01
+  done
+}

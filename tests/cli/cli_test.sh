@@ -191,10 +191,7 @@ if [ -z "$runner" ] && command -v script >/dev/null; then
   script -qec "'$program' - <live.nmea >live.out" /dev/null >terminal.txt 2>&1 4>&- &
   session=$!
   printf 'noise\r\n$GPGGA,1*4B\r\n' >&4
-  for _ in $(seq 1 300); do
-    [ -s live.out ] && break
-    sleep 0.01
-  done
+  wait_for 3 '[ -s live.out ]'
   [ "$(cat live.out)" = $'$GPGGA,1*4B\r' ] || fail "live input: the first sentence did not come out at once"
   sleep 0.2
   printf '$GPGGA,2*48\r\n' >&4
@@ -213,11 +210,7 @@ if [ -z "$runner" ]; then
   tool=$!
   exec 3<>slow.nmea  # read-write: never blocks, even if the tool failed to start
   printf '$GPGGA,1*4B\r\n' >&3
-  for _ in $(seq 1 500); do
-    grep -q "^File open: slow.nmea" report.txt && break
-    sleep 0.01
-  done
-  grep -q "^File open: slow.nmea" report.txt || fail "interrupted run: the batch did not start"
+  wait_for 5 'grep -q "^File open: slow.nmea" report.txt' || fail "interrupted run: the batch did not start"
   kill -INT "$tool"
   printf '$GPGGA,1*4B\r\n$GPGGA,1*4B\r\n' >&3
   exec 3>&-
@@ -228,21 +221,15 @@ if [ -z "$runner" ]; then
 
   # The same on standard input: what was written stays, the status is 130.
   mkfifo slow-input
+  : >err.txt  # an earlier run's "File open:" would end the wait below at once
   "$program" - <slow-input >filtered.out 2>err.txt &
   tool=$!
   exec 3<>slow-input
   printf '$GPGGA,1*4B\r\n' >&3
-  for _ in $(seq 1 500); do
-    grep -q "^File open: standard input" err.txt && break
-    sleep 0.01
-  done
+  wait_for 5 'grep -q "^File open: standard input" err.txt'
   kill -INT "$tool"
   # It must end by itself, while its input is still open.
-  for _ in $(seq 1 500); do
-    kill -0 "$tool" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$tool" 2>/dev/null && fail "interrupted '-': still waiting for its input"
+  wait_for 5 '! kill -0 "$tool" 2>/dev/null' || fail "interrupted '-': still waiting for its input"
   exec 3>&-
   wait "$tool"
   status=$?

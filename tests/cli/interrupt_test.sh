@@ -13,12 +13,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # interrupt NAME: starts the tool on NAME, sends SIGINT once it has opened
 # the input, and checks how it ended.
 interrupt() {
+  : >report.txt  # the earlier run's would end the wait at once
   timeout 20 "$program" "$1" >report.txt 2>/dev/null &
   local tool=$!
-  for _ in $(seq 100); do
-    grep -q "^File open: " report.txt && break
-    sleep 0.05
-  done
+  wait_for 5 'grep -q "^File open: " report.txt'
   sleep 0.2
   kill -INT "$tool" 2>/dev/null
   wait "$tool"

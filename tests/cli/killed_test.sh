@@ -33,11 +33,7 @@ before=$(listing)
 writer=$!
 $runner "$program" big.nmea >/dev/null 2>&1 &
 tool=$!
-for _ in $(seq 600); do
-  [ -e "$marker" ] && break
-  sleep 0.1
-done
-if [ ! -e "$marker" ]; then
+if ! wait_for 60 '[ -e "$marker" ]'; then
   fail "the tool did not read the input"
   kill -KILL "$tool" "$writer"
   finish ""

@@ -15,14 +15,12 @@ mkfifo feed
 exec 4<>feed  # the writer, held open by the test
 timeout 60 $runner "$program" - <feed >live.out 2>err.txt 4>&- &
 tool=$!
-# until LINES: waits up to 20 s for that many lines of output.
+output_lines() { tr -cd '\n' <live.out | wc -c; }
+# until LINES: waits up to 20 s for that many lines of output, less when the
+# tool has ended.
 until_lines() {
-  for _ in $(seq 2000); do
-    [ "$(tr -cd '\n' <live.out | wc -c)" -ge "$1" ] && return 0
-    kill -0 "$tool" 2>/dev/null || return 1
-    sleep 0.01
-  done
-  return 1
+  wait_for 20 "[ \"\$(output_lines)\" -ge $1 ] || ! kill -0 \"\$tool\" 2>/dev/null" &&
+    [ "$(output_lines)" -ge "$1" ]
 }
 printf 'noise\r\n$GPGGA,1*4B\r\n' >&4
 until_lines 1 || fail "the first sentence did not come out while the pipe was open"

@@ -26,10 +26,7 @@ end_session() {
     cd run || exit 1
     wine "$program" big.nmea >../report.txt 2>/dev/null &
     tool=$!
-    for _ in $(seq 200); do
-      grep -q '^File open: big.nmea' ../report.txt && [ "$(ls | wc -l)" -gt 1 ] && break
-      sleep 0.05
-    done
+    wait_for 10 'grep -q "^File open: big.nmea" ../report.txt && [ "$(ls | wc -l)" -gt 1 ]'
     [ "$(ls | wc -l)" -gt 1 ] || echo "no output was begun: $(ls) $(cat ../report.txt)" >../begun.txt
     wine "$helper" "$@" >../helper.txt
     echo "$?" >../helper-status.txt

@@ -61,6 +61,8 @@ esac
 run() {
   local signal=$1 how=${2:-}
   local legend=$signal${how:+ $how}
+  # The report of the case before would end the wait for this one's open.
+  : >report.txt
   rm -f input.nmea && mkfifo input.nmea
   exec 3<>input.nmea
   if [ "$how" = nohup ]; then
@@ -70,10 +72,7 @@ run() {
   fi
   local tool=$!
   printf '$GPGGA,1*4B\r\n' >&3
-  for _ in $(seq 200); do
-    grep -q '^File open: ' report.txt && { [ -z "$named_temporary" ] || [ -n "$(ls -A out)" ]; } && break
-    sleep 0.05
-  done
+  wait_for 10 'grep -q "^File open: " report.txt && { [ -z "$named_temporary" ] || [ -n "$(ls -A out)" ]; }'
   if [ -n "$named_temporary" ]; then
     ls -A out | grep -qx '\.vantrel-[0-9]*-[0-9]*' || fail "$legend: no named temporary during the run: $(ls -A out)"
   fi

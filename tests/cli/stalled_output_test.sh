@@ -34,11 +34,7 @@ for _ in $(seq 100); do
 done
 [ "${held:-0}" -gt 0 ] || fail "stalled output: nothing reached the pipe"
 kill -INT "$tool"
-for _ in $(seq 300); do
-  kill -0 "$tool" 2>/dev/null || break
-  sleep 0.01
-done
-kill -0 "$tool" 2>/dev/null && fail "stalled output: still running 3 s after Ctrl+C"
+wait_for 3 '! kill -0 "$tool" 2>/dev/null' || fail "stalled output: still running 3 s after Ctrl+C"
 wait "$tool"
 status=$?
 [ "$status" -eq 130 ] || fail "stalled output: exit status $status, expected 130 (124: it hung)"

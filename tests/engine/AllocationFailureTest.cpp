@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "FailingAllocations.h"
 #include "Percentage.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "OutputChunk.h"
 #include "OutputFile.h"
@@ -77,7 +78,8 @@ TEST(CommitFailure, FailsTheFileWithItsWriteError) {
         continue;
       }
       EXPECT_EQ(result, FileFailed) << legend;
-      EXPECT_EQ(ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + output + NATIVE("\r\n")})
+      EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(folder / "in.nmea"),
+                                                           NATIVE("* File write error: ") + output + NATIVE("\r\n")}))
           << legend;
       EXPECT_EQ(medium.Commits, failure == TFailure::Commit ? 1 : 0) << legend << ": no commit behind a failed write";
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "Percentage.h"
 #include "RecordingUserInterface.h"
@@ -127,8 +128,8 @@ TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
 TEST_F(ConvertFileTest, ProgressAdvancesByWholeBlocksWithTheLocalesSeparator) {
   DecimalSeparator = NATIVE(',');
   // Half the file is the first block, which holds the first sentence.
-  const std::string firstBlock = Gga + "\n" + std::string(ReadBufferSize - Gga.size() - 2, 'x') + "\n";
-  const std::string secondBlock = Rmc + "\n" + std::string(ReadBufferSize - Rmc.size() - 1, 'x');
+  const std::string firstBlock = Gga + "\n" + std::string(BlockSize - Gga.size() - 2, 'x') + "\n";
+  const std::string secondBlock = Rmc + "\n" + std::string(BlockSize - Rmc.size() - 1, 'x');
   EXPECT_EQ(ConvertFile(Ui, Input(firstBlock + secondBlock, "track.nmea")), 2);
   EXPECT_EQ(Ui.EventsOf(NATIVE("status")),
             (std::vector<NativeString>{NATIVE(" track.nmea  Open"), NATIVE(" track.nmea  Reading (50,0%)"),
@@ -140,7 +141,7 @@ TEST_F(ConvertFileTest, AFileOfSeveralReadsGivesTheSentencesAndProgressOfItsBloc
   // at the end, with noise between: the reads ahead of the scan change
   // neither the sentences nor the whole blocks that the progress counts.
   std::string content;
-  for (const std::size_t at : {std::size_t{0}, ReadBufferSize - 4, InputReadSize - 6, InputReadSize,
+  for (const std::size_t at : {std::size_t{0}, BlockSize - 4, InputReadSize - 6, InputReadSize,
                                2 * InputReadSize + 1, 3 * InputReadSize - 2}) {
     while (content.size() + 1 < at)
       content += std::string(std::min<std::size_t>(at - content.size() - 1, 99), 'x') + "\n";
@@ -152,9 +153,9 @@ TEST_F(ConvertFileTest, AFileOfSeveralReadsGivesTheSentencesAndProgressOfItsBloc
   EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), expected);
 
   std::vector<NativeString> blockTexts;
-  for (std::size_t block = 1; (block - 1) * ReadBufferSize < content.size(); ++block)
+  for (std::size_t block = 1; (block - 1) * BlockSize < content.size(); ++block)
     blockTexts.push_back(NATIVE(" in.nmea  Reading (") +
-                         FormatPercentage(std::min(block * ReadBufferSize, content.size()), content.size(), '.') +
+                         FormatPercentage(std::min(block * BlockSize, content.size()), content.size(), '.') +
                          NATIVE("%)"));
   auto next = blockTexts.begin();
   for (const NativeString& text : Ui.EventsOf(NATIVE("status"))) {
@@ -183,12 +184,12 @@ TEST_F(ConvertFileTest, AnAbortDiscardsTheSentencesFound) {
 
 TEST_F(ConvertFileTest, AStretchWithoutSentencesYieldsAtEveryBlockAndShowsItsProgress) {
   constexpr std::size_t Blocks = 64;
-  const std::string content = std::string(Blocks * ReadBufferSize, '\0') + Gga + "\n";
+  const std::string content = std::string(Blocks * BlockSize, '\0') + Gga + "\n";
   EXPECT_EQ(ConvertFile(Ui, Input(content)), 1);
 
   std::vector<NativeString> expected = {NATIVE(" in.nmea  Open")};
   for (std::size_t block = 1; block <= Blocks; ++block)
-    expected.push_back(NATIVE(" in.nmea  Reading (") + FormatPercentage(block * ReadBufferSize, content.size(), '.') +
+    expected.push_back(NATIVE(" in.nmea  Reading (") + FormatPercentage(block * BlockSize, content.size(), '.') +
                        NATIVE("%)"));
   expected.push_back(NATIVE(" in.nmea  Reading (100.0%)"));  // the sentence's own
   expected.push_back(NATIVE(""));
@@ -206,7 +207,7 @@ TEST_F(ConvertFileTest, AnAbortDeepInGigabytesWithoutSentencesTakesEffectAtTheNe
   };
   EXPECT_EQ(ConvertFile(Ui, Native(Folder / "in.nmea")), AbortedByUser);
   EXPECT_EQ(Ui.Yields, AbortAtYield);
-  EXPECT_EQ(BytesRead, (AbortAtYield - 1) * ReadBufferSize) << "a yield after the opening and every block";
+  EXPECT_EQ(BytesRead, (AbortAtYield - 1) * BlockSize) << "a yield after the opening and every block";
   EXPECT_EQ(Ui.StatusText(), NATIVE(" in.nmea  Reading (0.2%)"));
   EXPECT_FALSE(std::filesystem::exists(Folder / "in_T.nmea"));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "ConvertFiles.h"
 #include "RecordingUserInterface.h"
 #include "TestFiles.h"

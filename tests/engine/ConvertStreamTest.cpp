@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "OutputFile.h"
 #include "Percentage.h"
@@ -111,7 +112,8 @@ TEST_F(ConvertStreamTest, APipeIsConvertedToItsWritersEnd) {
   // Of a size unknown, the progress counts the bytes read.
   const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) + NATIVE(" bytes)");
   EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, progress, NATIVE("")}));
-  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")});
+  EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: stdin"),
+                                                       NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")}));
 }
 
 TEST_F(ConvertStreamTest, ASilentWriterKeepsTheConversionYieldingUntilAnAbort) {
@@ -123,7 +125,7 @@ TEST_F(ConvertStreamTest, ASilentWriterKeepsTheConversionYieldingUntilAnAbort) {
   // Yield 1 follows the sentence; the others come while nothing does.
   EXPECT_EQ(Convert(pipe), AbortedByUser);
   EXPECT_EQ(Ui.Yields, 4);
-  EXPECT_TRUE(Ui.ReportLines.empty());
+  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("File open: stdin")});
   EXPECT_TRUE(std::filesystem::is_empty(Folder.Path())) << "the output's temporary is gone";
 }
 
@@ -278,7 +280,7 @@ TEST_F(ConvertStreamTest, AnAbortInterruptsAWriteThatTheOutputsReaderHoldsUp) {
     char buffer[65536];
     std::size_t delivered = 0;
     unsigned long errorCode = 0;
-    while (!converted) ReadFileBlock(output.Reading, buffer, sizeof buffer, delivered, errorCode);
+    while (!converted) ReadInput(output.Reading, buffer, sizeof buffer, delivered, errorCode);
   });
   ASSERT_TRUE(OpenInputFile(Native(Folder / "in.nmea")));
   const auto result = ConvertStream(Ui, Native(Folder / "in.nmea"), Output,
@@ -319,7 +321,8 @@ TEST_F(ConvertStreamTest, AnExceptionOnTheWritersThreadFailsTheFileAlone) {
     EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TRaisingOutput>(atCommit); }),
               FileFailed)
         << (atCommit ? "at the commit" : "at a write");
-    EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + Output + NATIVE("\r\n")});
+    EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: stdin"),
+                                                         NATIVE("* File write error: ") + Output + NATIVE("\r\n")}));
   }
 }
 
@@ -336,7 +339,8 @@ TEST_F(ConvertStreamTest, AWriteThatFailsMidFileStopsTheReading) {
                           [&] { return std::make_unique<TSlowOutput>(medium); }),
             FileFailed);
   CloseFile(InputFile);
-  EXPECT_EQ(Ui.ReportLines, std::vector<NativeString>{NATIVE("* File write error: ") + Output + NATIVE("\r\n")});
+  EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
+                                                       NATIVE("* File write error: ") + Output + NATIVE("\r\n")}));
   EXPECT_LT(BytesRead, content.size()) << "the reading stopped";
   EXPECT_TRUE(Ui.StatusText().starts_with(NATIVE(" in.nmea  Reading (")));
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "RecordingUserInterface.h"
 #include "TestFiles.h"

@@ -377,6 +377,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtTheCommit, testing::ValuesIn(AtCommitCases));
 
 bool IsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
+// Files left by an earlier run of a process with the same id hold the first
+// temporary names: the temporary and the backup of a replace pass over them,
+// and they stay as they are.
+TEST(OutputFile, TemporaryNamesThatFilesHaveArePassedOver) {
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  TListing left;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const fs::path name =
+        L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+    WriteBytes(folder.Path() / name, "left behind");
+    left[name] = "left behind";
+  }
+  for (const bool replaces : {false, true}) {
+    ASSERT_TRUE(WriteWhole(path, replaces ? Sentence + Sentence : Sentence)) << (replaces ? "replacing" : "new");
+    TListing expected = left;
+    expected["out.nmea"] = replaces ? Sentence + Sentence : Sentence;
+    EXPECT_EQ(Listing(folder.Path()), expected) << (replaces ? "replacing" : "new");
+  }
+}
+
 // ReplaceFileW keeps the earlier output's attributes and security on
 // Windows; Wine 8's renames the new file over it and keeps neither.
 TEST(OutputFile, AReplacedOutputKeepsItsAttributes) {

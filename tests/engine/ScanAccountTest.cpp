@@ -21,8 +21,8 @@ const std::string Rmc = "$GNRMC,X*21";
 class TRecordedRejects final : public TRejectSink {
 public:
   void Take(const TRejectedLine& line) override {
-    Lines.push_back({line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)),
-                     std::string(line.Candidate)});
+    Lines.push_back(
+        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
   }
   std::vector<Reference::TRejected> Lines;
 };
@@ -183,19 +183,26 @@ INSTANTIATE_TEST_SUITE_P(Paths, ScanAccountOnPath, testing::ValuesIn(ScanPaths),
 TEST_P(ScanAccountOnPath, CountsLinesAsAnEditorDoes) {
   const std::string bad = "$GPGGA,1*4C";
   ExpectReferenceAccount(bad + "\r\n\r" + bad + "\n\n\r" + bad + "\r\r\n" + bad, "every line end");
-  for (std::size_t place = ReadBufferSize - 3; place <= ReadBufferSize + 1; ++place) {
+  for (std::size_t place = BlockSize - 3; place <= BlockSize + 1; ++place) {
     const std::string padding = std::string(place - 1, 'x');
     ExpectReferenceAccount(padding + "\r\n" + bad + "\n", "a CR LF at the block border");
     ExpectReferenceAccount(padding + "\r" + bad + "\r\n" + bad + "\n", "a CR at the block border");
     ExpectReferenceAccount("$" + padding + "\r\n" + bad + "\n", "a long line to the block border");
   }
-  ExpectReferenceAccount("$GP" + std::string(9000, '\x01') + "GGA,1*4B\r\n" + bad + "\r\n", "binary bytes across blocks");
+  ExpectReferenceAccount("$GP" + std::string(9000, '\x01') + "GGA,1*4B\r\n" + bad + "\r\n",
+                         "binary bytes across blocks");
 }
 
 // The mix of the scanner's own agreement test, with each kind of damage.
 TEST_P(ScanAccountOnPath, AgreesWithTheRestatementAtEveryOffset) {
-  const std::string lines[] = {Gga, Rmc, "$GPGSV,3,1,11,10,63,137,17,07,61,098,15,05,59,290,20,08,54,157,30*70",
-                               "$BDGSV,1,1*44", "$XPGGA,1*54", "$GPGGA,1,2,3", "$GP", "$GPGGA,1*4G"};
+  const std::string lines[] = {Gga,
+                               Rmc,
+                               "$GPGSV,3,1,11,10,63,137,17,07,61,098,15,05,59,290,20,08,54,157,30*70",
+                               "$BDGSV,1,1*44",
+                               "$XPGGA,1*54",
+                               "$GPGGA,1,2,3",
+                               "$GP",
+                               "$GPGGA,1*4G"};
   std::string input;
   for (std::size_t shift = 0; shift < 300; ++shift) {
     const std::string& sentence = lines[shift % std::size(lines)];

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "ScanPath.h"
+#include "SentenceScanner.h"
 
 namespace {
 

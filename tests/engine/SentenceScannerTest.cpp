@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ReferenceRules.h"
+#include "ProcessorFeatures.h"
 #include "ScanPath.h"
 #include "ScanPathTest.h"
 #include "SentenceScanner.h"
@@ -299,7 +300,7 @@ TEST(SentenceScanner, EachCallReturnsOneSentenceAndCountsWholeBlocks) {
   std::string sentence;
   ReadSentence(InputFile, sentence);
   EXPECT_EQ(sentence, Gga);
-  EXPECT_EQ(BytesRead, ReadBufferSize) << "the first block only";
+  EXPECT_EQ(BytesRead, BlockSize) << "the first block only";
   ReadSentence(InputFile, sentence);
   EXPECT_EQ(sentence, Rmc);
   EXPECT_EQ(BytesRead, input.size());
@@ -351,12 +352,12 @@ TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences)
     std::string candidate;
     std::string printable;  // the line's printable bytes so far
     int cuts = 0;
-    for (std::size_t block = 0; block * ReadBufferSize < line.size(); ++block) {
+    for (std::size_t block = 0; block * BlockSize < line.size(); ++block) {
       const std::size_t before = candidate.size();
       const std::size_t printableBefore = printable.size();
       const TScanStep step = ReadSentencesInBlock(InputFile, candidate, none);
       ASSERT_TRUE(step == TScanStep::BlockUsedUp || step == TScanStep::ReadUsedUp) << "block " << block;
-      for (const char byte : std::string_view(line).substr(block * ReadBufferSize, ReadBufferSize))
+      for (const char byte : std::string_view(line).substr(block * BlockSize, BlockSize))
         if (static_cast<unsigned char>(byte) >= 32 && static_cast<unsigned char>(byte) <= 126) printable += byte;
       ASSERT_LE(candidate.size(), 2 * MaxSentenceLength) << "block " << block;
       const std::size_t firstTail = printable.find('$', printable.size() - std::min(printable.size(), MaxSentenceLength));
@@ -365,7 +366,7 @@ TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences)
       }
       if (candidate.size() >= before + (printable.size() - printableBefore)) continue;
       ++cuts;
-      ASSERT_LE(candidate.size(), MaxSentenceLength + ReadBufferSize) << "the cut kept tails from farther back, block " << block;
+      ASSERT_LE(candidate.size(), MaxSentenceLength + BlockSize) << "the cut kept tails from farther back, block " << block;
       ASSERT_TRUE(candidate.starts_with('$') && printable.ends_with(candidate)) << "block " << block;
     }
     EXPECT_GE(cuts, 1);

@@ -10,13 +10,14 @@
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "SentenceScanner.h"
 
 std::string Block(const std::string& sentence) {
-  return sentence + "\n" + std::string(ReadBufferSize - sentence.size() - 2, 'x') + "\n";
+  return sentence + "\n" + std::string(BlockSize - sentence.size() - 2, 'x') + "\n";
 }
 
 TSnapshot Snapshot(const fs::path& folder) {

@@ -19,7 +19,7 @@ TEST_F(InputFaults, AReadErrorInMidFileDropsTheFile) {
   const fs::path input = Folder / "in.nmea";
   // The first sentence comes from the first read, the second read is done
   // ahead of the scan, and the third fails.
-  const std::string filler(2 * InputReadSize - ReadBufferSize, 'x');
+  const std::string filler(2 * InputReadSize - BlockSize, 'x');
   const std::string content = Block(Gga) + filler + Block(Rmc) + Block(Bds);
   WriteBytes(input, content);
   ExpectFailure(input, {.Line = NATIVE("* File read error: ") + Native(input) + LineEnd,
@@ -69,7 +69,7 @@ const TChangeCase ChangeCases[] = {
     {"truncated to nothing: the sentences read so far and ahead",
      Block(Gga) + std::string(2 * InputReadSize, 'x') + Block(Rmc),
      [](const fs::path& input) { fs::resize_file(input, 0); }, 1, Gga + "\r\n",
-     NATIVE(" in.nmea  Reading (") + FormatPercentage(2 * InputReadSize, 2 * InputReadSize + 2 * ReadBufferSize, '.') +
+     NATIVE(" in.nmea  Reading (") + FormatPercentage(2 * InputReadSize, 2 * InputReadSize + 2 * BlockSize, '.') +
          NATIVE("%)")},
     {"deleted", Block(Gga) + Block(Rmc), [](const fs::path& input) { fs::remove(input); }, 2,
      Gga + "\r\n" + Rmc + "\r\n", NATIVE(" in.nmea  Reading (100.0%)"), 2},

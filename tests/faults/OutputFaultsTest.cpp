@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "BatchSettings.h"
 #include "ConvertFile.h"
 #include "FaultTest.h"
 

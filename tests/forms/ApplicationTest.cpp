@@ -30,12 +30,15 @@ BOOL CALLBACK FindBox(HWND window, LPARAM found) {
 // the form is still hidden, and the real error box is shown.
 TEST(Application, AnErrorBoxAtStartUpIsOwnedByNoHiddenFormWhichIsActivatedOnlyOnceShown) {
   Application.SetTitle(L"Vantrel");
-  TForm main({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single});
+  struct TMainForm : TForm {
+    TMainForm() : TForm({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single}) {}
+    void FormCreate() override { throw Exception(L"Cannot create : C:\\settings"); }
+    void FormActivate() override { ++Activations; }
+    int Activations = 0;
+  } main;
   TButton exit(main, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .TabOrder = 0});
   ASSERT_EQ(Application.MainForm(), &main);
-  int activations = 0;
-  main.OnActivate = [&] { ++activations; };
-  main.OnCreate = [] { throw Exception(L"Cannot create : C:\\settings"); };
+  const int& activations = main.Activations;
   SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
@@ -65,7 +68,11 @@ TEST(Application, AnErrorBoxAtStartUpIsOwnedByNoHiddenFormWhichIsActivatedOnlyOn
 // the form stays until the handler returns, then Run ends.
 TEST(Application, ClosingTheMainFormEndsRunOnceTheRunningHandlerReturns) {
   RecordErrorBoxes();
-  TForm main({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single});
+  struct TMainForm : TForm {
+    TMainForm() : TForm({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single}) {}
+    void FormCloseQuery(bool&) override { ++CloseQueries; }
+    int CloseQueries = 0;
+  } main;
   TForm report({.ClientWidth = 540, .ClientHeight = 287});
   TLabeledEdit edit(main, {.Left = 72, .Top = 15, .Width = 550, .Height = 21, .TabOrder = 0});
   TButton exit(main, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .TabOrder = 1});
@@ -73,8 +80,8 @@ TEST(Application, ClosingTheMainFormEndsRunOnceTheRunningHandlerReturns) {
 
   std::vector<WPARAM> shortCuts;
   Application.OnShortCut = [&](const MSG& message, bool&) { shortCuts.push_back(message.wParam); };
-  int closeQueries = 0;
-  main.OnCloseQuery = [&](bool&) { ++closeQueries; };
+  const int& closeQueries = main.CloseQueries;
+  main.FinishCreation();
   bool visibleDuringYield = false;
   bool terminatedDuringYield = false;
   bool escapeDuringYield = false;

@@ -153,13 +153,20 @@ TEST(Form, MinimizedOrMaximizedItKnowsWhereARestorePutsIt) {
 }
 
 TEST(Form, CloseQueryDecidesWhetherASecondaryFormIsHidden) {
-  TForm form({.ClientWidth = 200, .ClientHeight = 100});
   bool canClose = false;
   int queries = 0;
-  form.OnCloseQuery = [&](bool& allowed) {
-    ++queries;
-    allowed = canClose;
-  };
+  struct TQueriedForm : TForm {
+    TQueriedForm(const bool& canClose, int& queries)
+        : TForm({.ClientWidth = 200, .ClientHeight = 100}), FCanClose(canClose), FQueries(queries) {
+      FinishCreation();
+    }
+    void FormCloseQuery(bool& allowed) override {
+      ++FQueries;
+      allowed = FCanClose;
+    }
+    const bool& FCanClose;
+    int& FQueries;
+  } form(canClose, queries);
   form.Show();
 
   PostMessageW(form.Handle(), WM_CLOSE, 0, 0);  // as the close box does
@@ -183,11 +190,19 @@ TEST(Form, CloseQueryDecidesWhetherASecondaryFormIsHidden) {
   EXPECT_FALSE(Application.Terminated());
 }
 
+// Counts its activations.
+struct TActivatedForm : TForm {
+  explicit TActivatedForm(int& activations, int clientWidth = 200)
+      : TForm({.ClientWidth = clientWidth, .ClientHeight = 100}), FActivations(activations) {}
+  void FormActivate() override { ++FActivations; }
+  int& FActivations;
+};
+
 TEST(Form, AHiddenFormRaisesItsActivationOnlyOnceShown) {
-  TForm form({.ClientWidth = 200, .ClientHeight = 100});
-  TButton button(form, {.Width = 65, .Height = 25, .TabOrder = 0});
   int activations = 0;
-  form.OnActivate = [&] { ++activations; };
+  TActivatedForm form(activations);
+  TButton button(form, {.Width = 65, .Height = 25, .TabOrder = 0});
+  form.FinishCreation();
   // As Windows activates the hidden owner of a box that closes.
   SendMessageW(form.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(activations, 0);
@@ -202,18 +217,20 @@ TEST(Form, NoHandlerRunsWhileAFormAndItsControlsAreDestroyed) {
   // Counts the handlers that run once the derived form has begun to go.
   struct TCountingForm : TForm {
     explicit TCountingForm(int& late) : TForm({.ClientWidth = 200, .ClientHeight = 100}), FLate(late) {
-      const auto count = [this] {
-        if (FDestroying) ++FLate;
-      };
-      OnActivate = count;
-      OnResize = count;
-      OnCloseQuery = [count](bool&) { count(); };
-      for (const UINT msg : {UINT{WM_ACTIVATE}, UINT{WM_SETFOCUS}, UINT{WM_KILLFOCUS}, UINT{WM_WINDOWPOSCHANGED},
-                             UINT{WM_NCACTIVATE}, UINT{WM_SHOWWINDOW}, UINT{WM_PARENTNOTIFY}, UINT{WM_DESTROY}})
-        SetMessageHandler(msg, [count](TMessage&) { count(); });
-      Button.OnClick = count;
+      Button.OnClick = [this] { Count(); };
+      FinishCreation();
     }
     ~TCountingForm() override { FDestroying = true; }
+    bool HandleMessage(TMessage& message) override {
+      Count();
+      return TForm::HandleMessage(message);
+    }
+    void FormActivate() override { Count(); }
+    void FormResize() override { Count(); }
+    void FormCloseQuery(bool&) override { Count(); }
+    void Count() {
+      if (FDestroying) ++FLate;
+    }
     int& FLate;
     bool FDestroying = false;
     TButton Button{*this, {.Width = 65, .Height = 25, .TabOrder = 0}};
@@ -229,13 +246,13 @@ TEST(Form, NoHandlerRunsWhileAFormAndItsControlsAreDestroyed) {
 }
 
 TEST(Form, ActivationFocusesTheControlsInTabOrder) {
-  TForm form({.ClientWidth = 300, .ClientHeight = 100});
+  int activations = 0;
+  TActivatedForm form(activations, 300);
   TButton third(form, {.Left = 200, .Width = 60, .Height = 25, .Caption = L"third", .TabOrder = 2});
   TButton first(form, {.Left = 0, .Width = 60, .Height = 25, .Caption = L"first", .TabOrder = 0});
   TLabel label(form, {.Left = 0, .Top = 50, .Width = 60, .Height = 13, .Caption = L"label"});
   TButton second(form, {.Left = 100, .Width = 60, .Height = 25, .Caption = L"second", .TabOrder = 1});
-  int activations = 0;
-  form.OnActivate = [&] { ++activations; };
+  form.FinishCreation();
 
   form.BringToFront();
   Application.ProcessMessages();
@@ -264,16 +281,19 @@ TEST(Form, ActivationFocusesTheControlsInTabOrder) {
 }
 
 TEST(Form, ResizeEventFollowsEverySizeAndTheFirstLayout) {
-  TForm form({.ClientWidth = 540, .ClientHeight = 287});
-  TMemo memo(form, {.Left = 8, .Top = 8, .Width = 526, .Height = 241});
-  TButton button(form, {.Left = 486, .Top = 255, .Width = 46, .Height = 20});
-  form.OnResize = [&] {
-    memo.SetHeight(form.ClientHeight() - 40);
-    memo.SetWidth(form.ClientWidth() - 2 * memo.Left());
-    button.SetTop(memo.Top() + memo.Height() + 5);
-    button.SetLeft(form.ClientWidth() - button.Width() - memo.Left());
-  };
-  form.FinishCreation();
+  struct TLaidOutForm : TForm {
+    TLaidOutForm() : TForm({.ClientWidth = 540, .ClientHeight = 287}) { FinishCreation(); }
+    void FormResize() override {
+      Memo.SetHeight(ClientHeight() - 40);
+      Memo.SetWidth(ClientWidth() - 2 * Memo.Left());
+      Button.SetTop(Memo.Top() + Memo.Height() + 5);
+      Button.SetLeft(ClientWidth() - Button.Width() - Memo.Left());
+    }
+    TMemo Memo{*this, {.Left = 8, .Top = 8, .Width = 526, .Height = 241}};
+    TButton Button{*this, {.Left = 486, .Top = 255, .Width = 46, .Height = 20}};
+  } form;
+  const TMemo& memo = form.Memo;
+  const TButton& button = form.Button;
   EXPECT_EQ(memo.Width(), 524);
   EXPECT_EQ(memo.Height(), 247);
   EXPECT_EQ(button.Left(), 486);
@@ -287,23 +307,41 @@ TEST(Form, ResizeEventFollowsEverySizeAndTheFirstLayout) {
   EXPECT_EQ(button.Top(), 280);
 }
 
-TEST(Form, MessageHandlerAddsToTheFormsOwnHandling) {
-  TForm form({.ClientWidth = 200, .ClientHeight = 100});
-  WPARAM seen = 0;
-  form.SetMessageHandler(WM_DROPFILES, [&](TMessage& message) {
-    seen = message.WParam;
-    message.Result = 7;
-  });
+TEST(Form, ADerivedFormsHandlingComesFirstOnceCreatedAndLeavesTheRestToTheForm) {
+  // Handles WM_DROPFILES itself; passes WM_SIZE and WM_CLOSE on to the form,
+  // then notes them.
+  struct TDerivedForm : TForm {
+    TDerivedForm() : TForm({.ClientWidth = 200, .ClientHeight = 100}) {}
+    bool HandleMessage(TMessage& message) override {
+      switch (message.Msg) {
+      case WM_DROPFILES:
+        Seen = message.WParam;
+        message.Result = 7;
+        return true;
+      case WM_SIZE:
+      case WM_CLOSE: {
+        const bool handled = TForm::HandleMessage(message);
+        Calls.push_back(message.Msg == WM_SIZE ? "size handler" : "close handler");
+        return handled;
+      }
+      }
+      return TForm::HandleMessage(message);
+    }
+    void FormResize() override { Calls.push_back("resize event"); }
+    void FormCloseQuery(bool&) override { Calls.push_back("close query"); }
+    WPARAM Seen = 0;
+    std::vector<std::string> Calls;
+  } form;
+  // Before FinishCreation the derived form's members may not exist yet.
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_DROPFILES, 1234, 0), 0);
+  EXPECT_EQ(form.Seen, 0u);
+  form.FinishCreation();
   EXPECT_EQ(SendMessageW(form.Handle(), WM_DROPFILES, 1234, 0), 7);
-  EXPECT_EQ(seen, 1234u);
+  EXPECT_EQ(form.Seen, 1234u);
 
-  // Handlers of the messages the form handles itself leave the layout and
-  // the close query working.
-  std::vector<std::string> calls;
-  form.OnResize = [&] { calls.push_back("resize event"); };
-  form.OnCloseQuery = [&](bool&) { calls.push_back("close query"); };
-  form.SetMessageHandler(WM_SIZE, [&](TMessage&) { calls.push_back("size handler"); });
-  form.SetMessageHandler(WM_CLOSE, [&](TMessage&) { calls.push_back("close handler"); });
+  // Passed on, the messages the form handles itself keep the layout and the
+  // close query working.
+  std::vector<std::string>& calls = form.Calls;
   form.Show();
   calls.clear();
   form.SetWidth(form.Width() + 10);
@@ -354,7 +392,18 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
       {"ends with a blank", [] { throw Exception(L"Cannot Copy : "); }, L"Cannot Copy : "},
       {"standard exception in UTF-8", [] { throw std::runtime_error("Gr\xC3\xB6\xC3\x9F" "e"); }, L"Größe."},
   };
-  TForm form({.ClientWidth = 200, .ClientHeight = 100});
+  // Its events and a message of its own fail.
+  struct TFailingForm : TForm {
+    TFailingForm() : TForm({.ClientWidth = 200, .ClientHeight = 100}) {}
+    void FormCreate() override { throw Exception(L"Cannot create : C:\\ini"); }
+    void FormResize() override { Resized = true; }
+    bool HandleMessage(TMessage& message) override {
+      if (message.Msg == WM_DROPFILES)
+        throw Exception(L"Cannot Copy : a.ini");
+      return TForm::HandleMessage(message);
+    }
+    bool Resized = false;
+  } form;
   TButton button(form, {.Width = 65, .Height = 25});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Legend);
@@ -374,16 +423,12 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
 
   // A failing create event still leaves the form laid out.
   ShownBoxes().clear();
-  bool resized = false;
-  form.OnCreate = [] { throw Exception(L"Cannot create : C:\\ini"); };
-  form.OnResize = [&] { resized = true; };
   form.FinishCreation();
   ASSERT_EQ(ShownBoxes().size(), 1u);
   EXPECT_EQ(ShownBoxes()[0].Text, L"Cannot create : C:\\ini.");
-  EXPECT_TRUE(resized);
+  EXPECT_TRUE(form.Resized);
 
   ShownBoxes().clear();
-  form.SetMessageHandler(WM_DROPFILES, [](TMessage&) { throw Exception(L"Cannot Copy : a.ini"); });
   SendMessageW(form.Handle(), WM_DROPFILES, 0, 0);
   ASSERT_EQ(ShownBoxes().size(), 1u);
   EXPECT_EQ(ShownBoxes()[0].Text, L"Cannot Copy : a.ini.");

@@ -3,18 +3,31 @@
 // Windows draws on the button only Windows shows.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Form.h"
 #include "FormTaskbarButton.h"
 #include "TestForms.h"
 
 namespace {
 
+// Hands its messages to the task-bar button it holds, as the main window does.
+struct TFormWithButton : TForm {
+  TFormWithButton() : TForm({.ClientWidth = 200, .ClientHeight = 100}) { FinishCreation(); }
+  bool HandleMessage(TMessage& message) override {
+    if (Button)
+      Button->FormMessage(message);
+    return TForm::HandleMessage(message);
+  }
+  std::optional<TFormTaskbarButton> Button;
+};
+
 TEST(FormTaskbarButton, UsesTheShellsListOnlyOnceAnnouncedAndFailsNoCallWithoutIt) {
-  TForm form({.ClientWidth = 200, .ClientHeight = 100});
+  TFormWithButton form;
   form.BringToFront();
   Application.ProcessMessages();
   {
-    TFormTaskbarButton button(form);
+    TFormTaskbarButton& button = form.Button.emplace(form);
     const auto everyCall = [&] {
       button.SetProgressValue(40);
       button.SetProgressState(TTaskbarProgress::Error);
@@ -30,13 +43,15 @@ TEST(FormTaskbarButton, UsesTheShellsListOnlyOnceAnnouncedAndFailsNoCallWithoutI
     everyCall();
     EXPECT_TRUE(form.Visible());
     EXPECT_TRUE(button.ProgramInForeground());
-    EXPECT_TRUE(form.HasMessageHandler(WM_ACTIVATEAPP));
+    EXPECT_TRUE(button.Flashing());
     // The user comes back: the flash stops.
     SendMessageW(form.Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_FALSE(button.Flashing());
   }
-  // Gone with the button, its handlers go too: none may call into it later.
-  EXPECT_FALSE(form.HasMessageHandler(WM_ACTIVATEAPP));
-  EXPECT_FALSE(form.HasMessageHandler(RegisterWindowMessageW(L"TaskbarButtonCreated")));
+  // The form holds the button: gone with it, nothing is left to call into.
+  form.Button.reset();
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_ACTIVATEAPP, TRUE, 0), 0);
+  EXPECT_EQ(SendMessageW(form.Handle(), RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0), 0);
   form.Hide();
 }
 

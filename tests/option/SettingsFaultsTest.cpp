@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "TestSupport.h"
 #include "option.h"
 

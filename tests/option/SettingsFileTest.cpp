@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ConvertFile.h"
+#include "BatchSettings.h"
 #include "TestSupport.h"
 #include "option.h"
 

@@ -1,0 +1,5 @@
+#include "BatchSettings.h"
+
+std::atomic<bool> AbortRequested{false};
+NativeString Postfix(DefaultPostfix);
+NativeString OutputFolder;
