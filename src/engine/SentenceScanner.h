@@ -29,7 +29,9 @@
 // the kernel's fast forms of it (IsUsualSentence, FindSentence) are built
 // from the same parts. The fuzz targets hold both to the plain restatement
 // of the rules in fuzz/ReferenceRules.h: CheckSentenceFuzz the test,
-// ScannerFuzz the kernel on every path. A change of the scan must keep
+// ScannerFuzz the kernel on every path, in both its forms: the plain one and
+// the one that keeps the account of the lines (ScanAccount.h, for --stats),
+// whose account it holds to fuzz/ReferenceAccount.h. A change of the scan must keep
 // passing, on every path the processor has (VANTREL_SCAN): the scanner's
 // tests, the fuzz targets (make test-fuzz runs ScannerFuzz once per path),
 // and on the Windows build the check that no wide register is spilled with
