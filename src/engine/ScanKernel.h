@@ -269,7 +269,8 @@ struct TAccounting {
   }
 
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
-    LineMasks<TBytes>(block);
+    Classify<TBytes, TMaskPass::LinesAndReturns>(block.Base, block.Begin, block.End, block.Masks);
+    block.LineMasksMade = true;
     Counted = LineFrom = block.Begin;
   }
 
@@ -277,17 +278,16 @@ struct TAccounting {
   // further line.
   VANTREL_SCAN_TARGET void CountLineEnds(const TBlock& block, std::size_t to) {
     if (Counted >= to) return;
-    const std::uint64_t* ends = block.Masks.LineEnds;
     std::uint64_t count = 0;
-    if (Counted == block.Begin && Account.AfterCr && block.Base[Counted] == '\n') --count;
-    for (std::size_t word = Counted / 64; word * 64 < to; ++word) {
-      const std::uint64_t bits = ends[word] & BitsWithin(word * 64, Counted, to);
-      count += static_cast<std::uint64_t>(__builtin_popcountll(bits));
-      std::uint64_t pairs = bits & (ends[word] << 1 | (word != 0 ? ends[word - 1] >> 63 : 0));
-      for (; pairs != 0; pairs &= pairs - 1) {
-        const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pairs));
-        count -= block.Base[at] == '\n' && block.Base[at - 1] == '\r';
-      }
+    for (std::size_t w = Counted / 64; w * 64 < to; ++w) {
+      const std::uint64_t ends = block.Masks.LineEnds[w] & BitsWithin(w * 64, Counted, to);
+      count += static_cast<std::uint64_t>(__builtin_popcountll(ends));
+      // The CR before each byte of the word; the block begins in word 0,
+      // and the CR before its first byte is the last of the block before.
+      const std::uint64_t* returns = block.Masks.Returns;
+      const std::uint64_t before = returns[w] << 1 | (w != 0 ? returns[w - 1] >> 63
+                                                             : std::uint64_t{Account.AfterCr} << block.Begin);
+      count -= static_cast<std::uint64_t>(__builtin_popcountll(ends & ~returns[w] & before));
     }
     Account.LineEnds += count;
     Counted = to;
@@ -307,8 +307,7 @@ struct TAccounting {
     const std::size_t lineEnd = FindNext(block.Masks.LineEnds, LineFrom);
     if (lineEnd >= to) return;
     Account.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
-    Number(block);
-    Account.Reject(TRejectReason::Cut, {});
+    Reject(block, TRejectReason::Cut, {});
   }
 
   // A "$" begins a candidate at dollar.
@@ -331,12 +330,19 @@ struct TAccounting {
   }
 
   // The open line's number, counted when first needed: the line begins in
-  // this block when it is not yet known.
+  // this block when it is not yet known. Only a line on the list of rejects
+  // and the first of each reason need it, and one still open at the end of
+  // its block, which may be either.
   VANTREL_SCAN_TARGET void Number(const TBlock& block) {
     if (Account.Numbered) return;
     CountLineEnds(block, Dollar);
     Account.Spot.Line = Account.LineEnds + 1;
     Account.Numbered = true;
+  }
+
+  VANTREL_SCAN_TARGET void Reject(const TBlock& block, TRejectReason reason, std::string_view candidate) {
+    if (Account.Rejects || Account.Account.Count(reason) == 0) Number(block);
+    Account.Reject(reason, candidate);
   }
 
   // printable: the line holds printable bytes only.
@@ -356,9 +362,8 @@ struct TAccounting {
   VANTREL_SCAN_TARGET void Dropped(const TBlock& block, std::size_t lineEnd, std::string_view candidate,
                                    bool printable) {
     Close(block, lineEnd, printable);
-    Number(block);
     const auto failed = Account.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
-    Account.Reject(failed.value_or(TRejectReason::Cut), candidate);
+    Reject(block, failed.value_or(TRejectReason::Cut), candidate);
   }
 
   // The line [from, lineEnd), printable up to printableEnd, that the scan
@@ -371,12 +376,11 @@ struct TAccounting {
     constexpr std::size_t head = 7;  // up to the comma
     const std::size_t nonPrintable = NonPrintableIn(block, from, lineEnd);
     Account.CloseLine(InInput(block, lineEnd), nonPrintable);
-    Number(block);
     if (Account.Rejects || lineEnd - from - nonPrintable < head + ChecksumFieldReach) {
       std::string& candidate = Account.Uncollected;
       candidate.assign(block.Text(from, printableEnd));
       AppendPrintable<TBytes>(candidate, block, printableEnd, lineEnd);
-      Account.Reject(FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+      Reject(block, FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
       return;
     }
     char ends[head + ChecksumFieldReach];
@@ -389,7 +393,7 @@ struct TAccounting {
     }
     LastPrintable(block, from, lineEnd, ends + head);
     const std::string_view candidate(ends, sizeof ends);
-    Account.Reject(FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+    Reject(block, FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
   }
 
   void CandidateCut() { Account.Cut = true; }
@@ -469,8 +473,10 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
     // of sentences it stands where the last line ended, and the scan goes on
     // from there without a search.
     if (candidate.empty()) {
-      if (block.Base[next] != '$') next = FindNext(block.Masks.Dollars, next);
-      if (next == block.End) break;
+      if (block.Base[next] != '$') {
+        next = FindNext(block.Masks.Dollars, next);
+        if (next == block.End) break;
+      }
       account.LineBegins(block, next);
     }
     const std::size_t printableEnd = FindNext(block.Masks.NotPrintable, next);
