@@ -7,7 +7,7 @@ data=$1
 schema=$2
 program=$3
 runner=${4:-}
-check_json=$(dirname "${BASH_SOURCE[0]}")/account_json_check.py
+check_json=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/account_json_check.py
 
 # shellcheck source=checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
