@@ -255,8 +255,10 @@ struct TNoAccounting {
 
 // The scan that keeps an account: told where each line begins and how it
 // ends, it counts the bytes that are not printable in a line that holds
-// some, and the line ends through the block's masks, a stretch at a time:
-// only a line that is not kept needs its number, and the others go without.
+// some, and the line ends through the block's masks, once a block and up to
+// a line whose number is needed; the kept lines go without their numbers.
+// The reason of a dropped line is FirstRuleFailed's, which finds one for
+// every candidate that the scan found no sentence in.
 template <class TBytes>
 struct TAccounting {
   TScanAccount& Account;
