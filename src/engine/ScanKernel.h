@@ -369,20 +369,22 @@ struct TAccounting {
   }
 
   // The line [from, lineEnd), printable up to printableEnd, that the scan
-  // passed over as one that cannot end with a checksum field. The list of
-  // rejects takes its printable bytes; the account alone needs but their
-  // count and the first seven and last five of them, which decide every
-  // rule up to the checksum's digits.
+  // passed over as one that cannot end with a checksum field; from is the
+  // line's first "$", or a later one where the length limit emptied its
+  // candidate. The list of rejects takes its printable bytes; the account
+  // alone needs but their count and the first seven and last five of them,
+  // which decide every rule up to the checksum's digits.
   VANTREL_SCAN_TARGET void DroppedUncollected(const TBlock& block, std::size_t from, std::size_t printableEnd,
                                               std::size_t lineEnd) {
     constexpr std::size_t head = 7;  // up to the comma
     const std::size_t nonPrintable = NonPrintableIn(block, from, lineEnd);
     Account.CloseLine(InInput(block, lineEnd), nonPrintable);
-    if (Account.Rejects || lineEnd - from - nonPrintable < head + ChecksumFieldReach) {
+    if (Account.Cut || Account.Rejects || lineEnd - from - nonPrintable < head + ChecksumFieldReach) {
       std::string& candidate = Account.Uncollected;
       candidate.assign(block.Text(from, printableEnd));
       AppendPrintable<TBytes>(candidate, block, printableEnd, lineEnd);
-      Reject(block, FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+      const auto failed = Account.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
+      Reject(block, failed.value_or(TRejectReason::Cut), candidate);
       return;
     }
     char ends[head + ChecksumFieldReach];

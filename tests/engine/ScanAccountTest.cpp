@@ -136,6 +136,7 @@ const TFateCase FateCases[] = {
     {"a cut line whose tail is kept", "$" + Junk + Gga + "\n", {"tail"}},
     {"a cut line without a line end", "$" + Junk, {"unended"}},
     {"a cut line with binary bytes behind its cut", "$" + Junk + "\x01\x02$GPGGA,1\n", {"cut"}},
+    {"a cut line whose rest holds binary bytes and no star", "$" + Junk + "$\x01GPGGA,123,456\n", {"cut"}},
 };
 
 class ScanAccountFates : public TOnScanPathTest<std::tuple<TScanPath, TFateCase>> {};
