@@ -18,7 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "LogAccount.h"
 #include "OutputChunk.h"
+#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "SentenceScanner.h"
 
@@ -53,21 +55,31 @@ private:
   TOutputChunk FChunk;
 };
 
-void ScanLog(benchmark::State& state) {
+// The scan of the whole log, keeping its account when accounting.
+void ScanLogOnce(TScanPath path, std::string& candidate, TOutputBuffer& output, bool accounting) {
+  TLogAccount account;
+  TScanAccount scanAccount(account, nullptr);
+  candidate.clear();
+  for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
+    ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output,
+              accounting ? &scanAccount : nullptr);
+  scanAccount.EndInput(candidate);
+  benchmark::DoNotOptimize(account.Kept);
+}
+
+void ScanLog(benchmark::State& state, bool accounting) {
   std::string candidate;
   TOutputBuffer output;
   const TScanPath path = ScanPathInUse();
-  for (auto _ : state) {
-    candidate.clear();
-    for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
-      ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output);
-  }
+  for (auto _ : state) ScanLogOnce(path, candidate, output, accounting);
   state.counters["sentences"] = static_cast<double>(output.Sentences) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));
   state.SetLabel(std::string(ScanPathName(ScanPathInUse())));
 }
 
-BENCHMARK(ScanLog)->Unit(benchmark::kMillisecond);
+// The scan as a conversion makes it, and as --stats makes it.
+BENCHMARK_CAPTURE(ScanLog, plain, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScanLog, keeping_the_account, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,8 +19,8 @@ slice_size=$((16 * 1024 * 1024))
 plain_size=$((64 * 1000 * 1000))
 many_lines=10000000
 mkdir -p "$work/win"
-
-say() { echo "bench: $*" >&2; }
+# shellcheck source=timing.sh
+source bench/timing.sh
 
 # ---- Build -----------------------------------------------------------------
 scripts/install-deps.sh
@@ -69,21 +69,6 @@ log_bytes=$(stat -c %s "$log")
 output=${log%.log}_T.log
 
 # ---- Helpers ---------------------------------------------------------------
-# Seconds that the command takes, its output discarded; a failure stops all.
-# After --or-none, exit status 1 (no sentence) is no failure.
-seconds() {
-  local highest=0
-  [ "$1" = --or-none ] && { highest=1; shift; }
-  local started=$EPOCHREALTIME status=0
-  "$@" >/dev/null 2>&1 || status=$?
-  [ "$status" -le "$highest" ] || { say "failed: $*"; exit 1; }
-  local ended=$EPOCHREALTIME
-  awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f\n", b - a }'
-}
-# Nothing for no figures, so that a row that measured nothing says so.
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-calc() { awk "BEGIN { printf \"$1\", $2 }"; }
-holds() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
 # Each run writes a new output, as a first conversion does; removing the
 # previous one is not part of the run.
 convert() { rm -f "$2"; seconds "$cli" "$1"; }
@@ -285,10 +270,13 @@ latency_rows="$(latency_row quiet "one sentence a second, quiet between")
 $(latency_row trickle "one a second, 4 binary bytes every 20 ms")
 $(latency_row saturated "9600 baud full, 10 bytes every 10 ms")"
 
+# ---- What the account costs -----------------------------------------------
+stats_rows=$(bench/stats-cost.sh "$cli" "$log" "$plain" "$runs")
+
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
 scan_rate() {
-  build/linux/bench/scanner_benchmark "$1" --benchmark_min_time=1 --benchmark_repetitions="$runs" \
+  build/linux/bench/scanner_benchmark "$1" --benchmark_filter=ScanLog/plain --benchmark_min_time=1 --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"?$/ { print $6 }'
 }
@@ -348,4 +336,5 @@ $window_row
 | 9 | growth: vantrel-cli on 256 MB, 1 GiB, 4 GiB of the log | ${growth_rates[0]}, ${growth_rates[1]}, ${growth_rates[2]} MB/s | 4 GiB at ${growth_flat}× 256 MB | flat (≥ 0.8×) | $(holds "$growth_flat >= 0.8") |
 $parallel_rows
 $latency_rows
+$stats_rows
 EOF

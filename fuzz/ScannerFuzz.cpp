@@ -1,6 +1,7 @@
 // The scan kernel over any bytes, fed in blocks of any sizes at any place in
 // a block's memory: the sentences it returns are exactly those of the plain
-// whole-buffer rules. The first byte seeds the block sizes and places, and
+// whole-buffer rules, and so, in its accounting form, are the account of the
+// lines and the list of those not kept. The first byte seeds the block sizes and places, and
 // after which sentences the sink stops the scan, so that it resumes in
 // mid-block. The buffer around each block is poisoned, so a scan that reads
 // one byte before or behind its block stops with AddressSanitizer's report.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ReferenceAccount.h"
 #include "ReferenceRules.h"
 #include "ScanBlock.h"
 #include "SentenceScanner.h"
@@ -49,13 +51,17 @@ private:
 // Where the blocks are put, aligned as the scanner's reads are.
 alignas(64) unsigned char BlockMemory[BlockSize];
 
-}  // namespace
+class TRecordedRejects final : public TRejectSink {
+public:
+  void Take(const TRejectedLine& line) override {
+    Lines.push_back(
+        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
+  }
+  std::vector<Reference::TRejected> Lines;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  unsigned seed = data[0];
-  const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
-
+// The sentences of one scan of log, with the account when given one.
+std::vector<std::string> Scan(std::string_view log, unsigned seed, TScanAccount* account) {
   TCollected collected(seed);
   const TScanPath path = ScanPathInUse();
   std::string candidate;
@@ -69,10 +75,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ASAN_POISON_MEMORY_REGION(BlockMemory + place + block, BlockSize - place - block);
     // Scanned on behind each sentence that stopped the scan, to the block's end.
     TBlockView view{BlockMemory, place + block, place};
-    for (TBlockScanEnd end; (end = ScanBlock(path, view, candidate, collected)).Stopped;) view.Start = end.Resume;
+    for (TBlockScanEnd end; (end = ScanBlock(path, view, candidate, collected, account)).Stopped;)
+      view.Start = end.Resume;
     ASAN_UNPOISON_MEMORY_REGION(BlockMemory, BlockSize);
     offset += block;
   }
-  if (collected.Sentences != Reference::Sentences(log)) std::abort();
+  if (account) account->EndInput(candidate);
+  return collected.Sentences;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned seed = data[0];
+  const std::string_view log(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  const auto expected = Reference::Sentences(log);
+  if (Scan(log, seed, nullptr) != expected) std::abort();
+
+  TLogAccount account;
+  TRecordedRejects rejects;
+  TScanAccount accounting(account, &rejects);
+  if (Scan(log, seed, &accounting) != expected) std::abort();
+  const Reference::TAccounted accounted = Reference::Account(log);
+  if (!(account == accounted.Account) || rejects.Lines != accounted.Rejects) std::abort();
+
+  // The account alone skips the bytes of the lines the scan passes over.
+  TLogAccount alone;
+  TScanAccount accountingAlone(alone, nullptr);
+  if (Scan(log, seed, &accountingAlone) != expected || !(alone == accounted.Account)) std::abort();
   return 0;
 }

@@ -59,6 +59,14 @@ NativeString ParseCommandLine(const std::vector<NativeString>& arguments, TComma
       if (!folder) return argument + NATIVE(" needs a folder");
       if (!IsFolder(*folder)) return NATIVE("no such folder: ") + *folder;
       commandLine.OutputFolder = *folder;
+    } else if (argument == NATIVE("--stats")) {
+      commandLine.Stats = TStatsForm::Text;
+    } else if (argument == NATIVE("--stats=json")) {
+      commandLine.Stats = TStatsForm::Json;
+    } else if (argument == NATIVE("--rejects")) {
+      const NativeString* path = value();
+      if (!path || path->empty()) return NATIVE("--rejects needs a file");
+      commandLine.RejectsPath = *path;
     } else {
       return NATIVE("unknown option: ") + argument;
     }

@@ -10,9 +10,14 @@
 // The name that stands for standard input and output.
 inline constexpr NativeStringView StandardStreamName = NATIVE("-");
 
+// How the account of each input is shown on the report stream.
+enum class TStatsForm { None, Text, Json };
+
 struct TCommandLine {
   NativeString Postfix{DefaultPostfix};
   NativeString OutputFolder;  // empty: each output beside its input
+  TStatsForm Stats = TStatsForm::None;
+  NativeString RejectsPath;  // empty: no list of the lines not kept; "-": standard error
   std::vector<NativeString> Files;
   bool ShowHelp = false;
   bool ShowVersion = false;

@@ -34,6 +34,7 @@ struct TBlockMasks {
   std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
+  std::uint64_t Returns[MaskWords];  // CR, for an account's line numbers only
 };
 
 // The bits of [from, to) in the word that holds the bytes first to first + 63.
@@ -50,6 +51,7 @@ struct TWordMasks {
   std::uint64_t NotPrintable = 0;
   std::uint64_t LineEnds = 0;
   std::uint64_t Stars = 0;
+  std::uint64_t Returns = 0;
 };
 
 // The masks are made in two passes over the block. Every block needs the
@@ -57,8 +59,9 @@ struct TWordMasks {
 // end of a printable run. The lines, line ends and "*", serve only lines that
 // hold bytes that are neither printable nor a line end, so they are made when
 // the scan first meets such a line, and a block of sentences goes without
-// them.
-enum class TMaskPass { Starts, Lines };
+// them. A scan that keeps an account makes them for every block, with the CR
+// among the line ends, which its line numbers need to take CR LF as one.
+enum class TMaskPass { Starts, Lines, LinesAndReturns };
 
 template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
@@ -66,8 +69,10 @@ VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std
     masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
     masks.NotPrintable |= TBytes::NotPrintable(bytes) << shift;
   } else {
-    masks.LineEnds |= (TBytes::Equal(bytes, '\r') | TBytes::Equal(bytes, '\n')) << shift;
+    const std::uint64_t returns = TBytes::Equal(bytes, '\r');
+    masks.LineEnds |= (returns | TBytes::Equal(bytes, '\n')) << shift;
     masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns |= returns << shift;
   }
 }
 
@@ -80,6 +85,7 @@ void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
   } else {
     if (IsLineEnd(byte)) masks.LineEnds |= bit;
     if (byte == '*') masks.Stars |= bit;
+    if (Pass == TMaskPass::LinesAndReturns && byte == '\r') masks.Returns |= bit;
   }
 }
 
@@ -118,6 +124,7 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   masks.NotPrintable &= within;
   masks.LineEnds &= within;
   masks.Stars &= within;
+  if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns &= within;
   return masks;
 }
 
@@ -130,6 +137,7 @@ void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
   } else {
     masks.LineEnds[word] = found.LineEnds;
     masks.Stars[word] = found.Stars;
+    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns[word] = found.Returns;
   }
 }
 

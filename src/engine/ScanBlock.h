@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScanAccount.h"
 #include "ScanPath.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
@@ -45,10 +46,13 @@ struct TBlockScanEnd {
 
 // Scans block, collecting the current line into candidate and handing every
 // sentence to sink; candidate goes into the scan of the next block as it is.
-TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink);
+// With an account, whose scan began at the input's first byte, the kernel's
+// accounting form keeps it (ScanAccount.h).
+TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
+                        TScanAccount* account = nullptr);
 
 // The kernel built for each instruction set; each may run only where
 // ProcessorHas(its path) holds (ProcessorFeatures.h).
-TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink);
-TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink);
-TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink);
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
+TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
+TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);

@@ -40,6 +40,8 @@ struct TAvx2Bytes {
 
 }  // namespace
 
-VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink) {
-  return ScanBlockWith<TAvx2Bytes>(block, candidate, sink);
+VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink,
+                                                TScanAccount* account) {
+  if (account) return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TAccounting<TAvx2Bytes>{*account});
+  return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TNoAccounting{});
 }

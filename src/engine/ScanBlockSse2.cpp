@@ -34,6 +34,7 @@ struct TSse2Bytes {
 
 }  // namespace
 
-TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink) {
-  return ScanBlockWith<TSse2Bytes>(block, candidate, sink);
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
+  if (account) return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TAccounting<TSse2Bytes>{*account});
+  return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TNoAccounting{});
 }

@@ -69,6 +69,9 @@ public:
     return *FPath;
   }
 
+  // The account the scan keeps from now on; nothing: none.
+  void KeepAccount(TScanAccount* account) { FAccount = account; }
+
   bool SelectPath(TScanPath path) {
     if (!ProcessorHas(path)) return false;
     FPath = path;
@@ -84,13 +87,14 @@ public:
         case TReadResult::Ended:
           FEnded = true;
           Publish();
+          if (FAccount) FAccount->EndInput(candidate);
           candidate.clear();  // a line without a line end is dropped
           return TScanStep::InputEnd;
         case TReadResult::Waiting: return TScanStep::InputWaiting;
         case TReadResult::Failed: break;  // raised by NextBlock
       }
     }
-    const TBlockScanEnd end = ScanBlock(Path(), {FBlock, FBlockCount, FBlockPos}, candidate, sink);
+    const TBlockScanEnd end = ScanBlock(Path(), {FBlock, FBlockCount, FBlockPos}, candidate, sink, FAccount);
     FBlockPos = end.Resume;
     Publish();
     if (end.Stopped) return TScanStep::Stopped;
@@ -152,6 +156,7 @@ private:
   std::size_t FBlockPos = 0;  // where its scan goes on
   std::optional<TInputReadAhead> FReadAhead;
   std::optional<TScanPath> FPath;
+  TScanAccount* FAccount = nullptr;
 };
 
 TScanner Scanner;
@@ -177,6 +182,12 @@ TReadAheadScope::TReadAheadScope() { Scanner.StartReadAhead(); }
 TReadAheadScope::~TReadAheadScope() { Scanner.StopReadAhead(); }
 
 void WaitUntilReadAheadRests() { Scanner.WaitUntilReadAheadRests(); }
+
+TAccountingScan::TAccountingScan(TLogAccount& account, TRejectSink* rejects) : FAccount(account, rejects) {
+  Scanner.KeepAccount(&FAccount);
+}
+
+TAccountingScan::~TAccountingScan() { Scanner.KeepAccount(nullptr); }
 
 TScanPath ScanPathInUse() { return Scanner.Path(); }
 

@@ -29,7 +29,9 @@
 // the kernel's fast forms of it (IsUsualSentence, FindSentence) are built
 // from the same parts. The fuzz targets hold both to the plain restatement
 // of the rules in fuzz/ReferenceRules.h: CheckSentenceFuzz the test,
-// ScannerFuzz the kernel on every path. A change of the scan must keep
+// ScannerFuzz the kernel on every path, in both its forms: the plain one and
+// the one that keeps the account of the lines (ScanAccount.h, for --stats),
+// whose account it holds to fuzz/ReferenceAccount.h. A change of the scan must keep
 // passing, on every path the processor has (VANTREL_SCAN): the scanner's
 // tests, the fuzz targets (make test-fuzz runs ScannerFuzz once per path),
 // and on the Windows build the check that no wide register is spilled with
@@ -43,7 +45,9 @@
 #include <string_view>
 
 #include "FileAccess.h"
+#include "LogAccount.h"
 #include "NativeText.h"
+#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "ScanPath.h"
 
@@ -110,6 +114,23 @@ TScanPath ScanPathInUse();
 // Makes the scan take path from now on; false, and nothing changes, when the
 // processor lacks it. Not for use while another thread scans.
 bool SelectScanPath(TScanPath path);
+
+// While one exists, the scan of the input keeps its account (LogAccount.h)
+// and hands every line it does not keep to rejects, when given. Made before
+// the input is opened, so that the account covers it from its first byte.
+class TAccountingScan {
+public:
+  TAccountingScan(TLogAccount& account, TRejectSink* rejects);
+  TAccountingScan(const TAccountingScan&) = delete;
+  TAccountingScan& operator=(const TAccountingScan&) = delete;
+  ~TAccountingScan();
+
+  // The input was read to its end: the account covers all of it.
+  bool InputCovered() const { return FAccount.InputEnded; }
+
+private:
+  TScanAccount FAccount;
+};
 
 // How far one step of the scan got.
 enum class TScanStep {

@@ -96,7 +96,7 @@ expect "an unknown option" 2 '' '^vantrel-cli: unknown option: --bogus$' -- --bo
 expect "--version" 0 "^vantrel-cli $version\$" '' -- --version
 [ "$(text out.txt)" = "vantrel-cli $version" ] || fail "--version printed $(cat out.txt)"
 expect "--help" 0 '^Usage: vantrel-cli' '' -- --help
-for option in --postfix "-o, --output-dir" --version "-h, --help"; do
+for option in --postfix "-o, --output-dir" --stats --stats=json --rejects --version "-h, --help"; do
   grep -q -- "^  $option " out.txt || fail "--help does not list $option"
 done
 # The options as the usage lists them: "  -o, --output-dir DIR ..." gives -o and --output-dir.
@@ -121,6 +121,13 @@ expect "-o a missing folder" 2 '' '^vantrel-cli: no such folder: nowhere$' -- -o
 expect "-o a file" 2 '' '^vantrel-cli: no such folder: sp\.nmea$' -- -o sp.nmea sp.nmea
 expect "-o without its folder" 2 '' '^vantrel-cli: -o needs a folder$' -- sp.nmea -o
 expect "-- ends the options" 1 '^\* Can not open: --version$' '*' -- -- --version
+cp "$data/ac12_binary.log" st.nmea
+expect "--stats" 0 '^Account of st\.nmea: 67 lines examined, ' '*' -- --stats st.nmea
+expect "--stats=json" 0 '^\{"schema": 1, "file": "st\.nmea", ' '*' -- --stats=json st.nmea
+expect "--stats with a form it does not know" 2 '' '^vantrel-cli: unknown option: --stats=xml$' -- --stats=xml st.nmea
+expect "--rejects" 0 '^Completed: st_T\.nmea ' '*' -- --rejects rejects.txt st.nmea
+[ "$(head -n 1 rejects.txt)" = "# st.nmea" ] || fail "--rejects: $(head -c 300 rejects.txt)"
+expect "--rejects without its file" 2 '' '^vantrel-cli: --rejects needs a file$' -- st.nmea --rejects
 for option in $listed; do
   [ -n "${exercised[$option]:-}" ] || fail "the usage lists $option, but no command line above gives it"
 done

@@ -8,6 +8,7 @@
 #include "ReferenceRules.h"
 #include "ProcessorFeatures.h"
 #include "ScanPath.h"
+#include "ScanPathTest.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 
@@ -113,38 +114,6 @@ const TScanCase ScanCases[] = {
     {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
     {"two stars among the last five, at each place", SecondStarLog(0), SecondStarSentences},
     {"two stars among the last five, in a line with a binary byte", SecondStarLog(7), SecondStarSentences},
-};
-
-// Runs a test on one scan path, skipped where the processor lacks it, and
-// gives the path back afterwards.
-class TOnScanPath {
-public:
-  explicit TOnScanPath(TScanPath path) : FPrevious(ScanPathInUse()), FTaken(SelectScanPath(path)) {}
-  ~TOnScanPath() { SelectScanPath(FPrevious); }
-  bool Taken() const { return FTaken; }
-
-private:
-  TScanPath FPrevious;
-  bool FTaken;
-};
-
-// A test on one scan path, skipped where the processor lacks it.
-template <class TParam>
-class TOnScanPathTest : public testing::TestWithParam<TParam> {
-protected:
-  void SetUp() override {
-    if (!FChoice.Taken())
-      GTEST_SKIP() << "this processor has no " << ScanPathName(PathOf(this->GetParam())) << "; path skipped";
-  }
-
-private:
-  static TScanPath PathOf(TScanPath path) { return path; }
-  template <class TCase>
-  static TScanPath PathOf(const std::tuple<TScanPath, TCase>& param) {
-    return std::get<0>(param);
-  }
-
-  TOnScanPath FChoice{PathOf(this->GetParam())};
 };
 
 class SentenceScannerTest : public TOnScanPathTest<std::tuple<TScanPath, TScanCase>> {};

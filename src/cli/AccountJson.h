@@ -1,0 +1,28 @@
+#pragma once
+// The account of an input or a batch as one line of JSON (--stats=json), in
+// ASCII whatever the names hold, so that every code page carries it
+// unchanged. The members, README "Finding out why a log is damaged":
+//   {"schema": 1, "file": "track.nmea", "lines": 1200, "kept": 1150,
+//    "tails": 3, "cut": 0, "dropped": {"short": 0, ..., "unended": 1},
+//    "first": {"wrong_checksum": {"line": 17, "offset": 1304}, ...},
+//    "addresses": {"GPGGA": 400, ...}, "bytes": {"input": 99120,
+//    "candidates": 91000, "nonprintable": 40, "outside": 8080}}
+
+#include <string>
+#include <vector>
+
+#include "LogAccount.h"
+#include "NativeText.h"
+
+inline constexpr int AccountSchema = 1;
+
+// A text as a JSON string, quotes included: non-ASCII characters as \u
+// escapes (a byte that is no part of UTF-8 as U+FFFD).
+std::string JsonString(NativeStringView text);
+
+// The account of the input named file.
+std::string InputAccountJson(const TLogAccount& account, NativeStringView file);
+
+// The account of a batch of inputs ("file": null); each first line names the
+// input it stands in.
+std::string BatchAccountJson(const TLogAccount& account, const std::vector<NativeString>& inputs);

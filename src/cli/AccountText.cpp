@@ -1,0 +1,52 @@
+#include "AccountText.h"
+
+#include "Percentage.h"
+
+namespace {
+
+constexpr NativeStringView LineBreak = NATIVE("\r\n");
+
+NativeString Number(std::uint64_t value) { return DecimalText(static_cast<std::int64_t>(value)); }
+
+NativeString Native(std::string_view ascii) { return NativeString(ascii.begin(), ascii.end()); }
+
+NativeString AccountBody(const TLogAccount& account, const std::vector<NativeString>* inputs) {
+  NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) + NATIVE(" kept (") +
+                      Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Count(TRejectReason::Cut)) +
+                      NATIVE(" cut, ") + Number(account.Lines() - account.Kept - account.Count(TRejectReason::Cut)) +
+                      NATIVE(" dropped");
+  text += LineBreak;
+  for (const TRejectReason reason : RejectReasons) {
+    if (account.Count(reason) == 0) continue;
+    const TLineSpot& spot = account.FirstOf(reason);
+    text += NATIVE("  ") + Native(RejectReasonName(reason)) + NATIVE(": ") + Number(account.Count(reason)) +
+            NATIVE(", the first ");
+    if (inputs) text += NATIVE("in ") + (*inputs)[spot.Input] + NATIVE(" ");
+    text += NATIVE("at line ") + Number(spot.Line) + NATIVE(", offset ") + Number(spot.Offset);
+    text += LineBreak;
+  }
+  const auto addresses = account.Addresses.Sorted();
+  if (!addresses.empty()) {
+    text += NATIVE("  Kept:");
+    const NativeChar* separator = NATIVE(" ");
+    for (const auto& [address, count] : addresses) {
+      text += separator + Native(address) + NATIVE(" ") + Number(count);
+      separator = NATIVE(", ");
+    }
+    text += LineBreak;
+  }
+  text += NATIVE("  Bytes: ") + Number(account.InputBytes) + NATIVE(" read, ") + Number(account.CandidateBytes) +
+          NATIVE(" in candidates, ") + Number(account.NonPrintableBytes) + NATIVE(" not printable in them, ") +
+          Number(account.OutsideBytes()) + NATIVE(" outside them");
+  return text + NativeString(LineBreak);
+}
+
+}  // namespace
+
+NativeString InputAccountText(const TLogAccount& account, NativeStringView file) {
+  return NATIVE("Account of ") + NativeString(file) + NATIVE(": ") + AccountBody(account, nullptr);
+}
+
+NativeString BatchAccountText(const TLogAccount& account, const std::vector<NativeString>& inputs) {
+  return NATIVE("Account of the batch: ") + AccountBody(account, &inputs);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The list of the lines that were not kept (--rejects): a line per examined
+// line, its line number, offset, reason and candidate separated by tabs (a
+// candidate holds printable bytes only, so never a tab), and for a wrong
+// checksum the one written and the one computed, which tells a flipped bit
+// from a wrong baud rate. Each input's lines follow a line "# " and its name.
+// Written as bytes, the names in UTF-8.
+
+#include <cstdio>
+#include <string>
+
+#include "LogAccount.h"
+#include "NativeText.h"
+
+// "17\t1304\twrong_checksum\t$GPGGA,...*6E\twritten 6E, computed 6A"
+std::string RejectLine(const TRejectedLine& line);
+
+class TRejectsList final : public TRejectSink {
+public:
+  // Writes into file, which stays its opener's.
+  explicit TRejectsList(std::FILE* file) : FFile(file) {}
+  TRejectsList(const TRejectsList&) = delete;
+  TRejectsList& operator=(const TRejectsList&) = delete;
+
+  void BeginInput(NativeStringView name);
+  void Take(const TRejectedLine& line) override;
+  // Writes what is gathered; false once a write has failed.
+  bool Flush();
+
+private:
+  void Write(std::string_view text);
+
+  std::FILE* FFile;
+  std::string FGathered;
+  bool FFailed = false;
+};

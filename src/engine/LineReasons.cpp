@@ -1,0 +1,42 @@
+#include "LineReasons.h"
+
+#include "CheckSentence.h"
+
+std::string_view RejectReasonName(TRejectReason reason) {
+  switch (reason) {
+  case TRejectReason::Short:
+    return "short";
+  case TRejectReason::Talker:
+    return "talker";
+  case TRejectReason::Comma:
+    return "comma";
+  case TRejectReason::NoChecksum:
+    return "no_checksum";
+  case TRejectReason::BadDigits:
+    return "bad_digits";
+  case TRejectReason::WrongChecksum:
+    return "wrong_checksum";
+  case TRejectReason::Unended:
+    return "unended";
+  case TRejectReason::Cut:
+    return "cut";
+  }
+  return "";
+}
+
+std::optional<TChecksumPair> ChecksumPairOf(std::string_view candidate) {
+  const auto field = FindChecksumField(candidate);
+  if (!field) return std::nullopt;
+  return TChecksumPair{field->Value, XorOfBytes(candidate.substr(1, field->StarIndex - 1))};
+}
+
+std::optional<TRejectReason> FirstRuleFailed(std::string_view candidate) {
+  if (candidate.size() < 10) return TRejectReason::Short;
+  if (candidate[1] != 'G' && candidate[1] != 'B') return TRejectReason::Talker;
+  if (candidate[6] != ',') return TRejectReason::Comma;
+  if (FindChecksumStar(candidate) == candidate.size()) return TRejectReason::NoChecksum;
+  const auto pair = ChecksumPairOf(candidate);
+  if (!pair) return TRejectReason::BadDigits;
+  if (pair->Written != pair->Computed) return TRejectReason::WrongChecksum;
+  return std::nullopt;
+}

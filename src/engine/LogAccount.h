@@ -1,0 +1,121 @@
+#pragma once
+// The account of one input, or of a batch: how every examined line (one
+// that holds a "$") ended, where the first line of each reason stands, the
+// kept sentences per address field and what became of every byte. Filled by
+// the scan while it decides, for people who must find out why a log is
+// damaged.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "LineReasons.h"
+
+// Where a line stands: its line number (from 1, CR LF one line end, a lone CR
+// or LF one), the offset of its first "$" (bytes from 0), and in a batch the
+// index of its input.
+struct TLineSpot {
+  std::uint64_t Line = 0;
+  std::uint64_t Offset = 0;
+  std::size_t Input = 0;
+  bool operator==(const TLineSpot&) const = default;
+};
+
+// The kept sentences counted per address field ("GPGGA"): a small table
+// that a sentence finds its count in with one multiplication. A log made to
+// hold ever new fields would make it grow without end, so beyond
+// MaxAddressFields fields the sentences of new ones count under "other"
+// (never a field of a kept sentence, whose second character is "G" or "B").
+class TAddressCounts {
+public:
+  static constexpr std::size_t MaxAddressFields = 16384;
+  static constexpr std::string_view Other = "other";
+
+  // The five characters behind the "$" of a sentence. Inline as far as a
+  // field found at its first slot: the scan adds every kept sentence.
+  void Add(std::string_view address, std::uint64_t count = 1) {
+    const std::uint64_t key = KeyOf(address);
+    if (!FSlots.empty()) {
+      TSlot& first = FSlots[SlotOf(key)];
+      if (first.Key == key) {
+        first.Count += count;
+        return;
+      }
+    }
+    Insert(key, count);
+  }
+  void AddUp(const TAddressCounts& other);
+  // Most frequent first, equal counts by name.
+  std::vector<std::pair<std::string, std::uint64_t>> Sorted() const;
+  bool operator==(const TAddressCounts& other) const { return Sorted() == other.Sorted(); }
+
+private:
+  struct TSlot {
+    std::uint64_t Key = 0;  // the five characters, and a bit above them; 0 when free
+    std::uint64_t Count = 0;
+  };
+  // The five characters as a number, with a bit above them so that no key is 0.
+  static std::uint64_t KeyOf(std::string_view address) {
+    std::uint64_t key = 1;
+    for (std::size_t i = 0; i < 5; ++i)
+      key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
+    return key;
+  }
+  // Fibonacci hashing: the top bits of the product spread the keys.
+  std::size_t SlotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift);
+  }
+  void Insert(std::uint64_t key, std::uint64_t count);
+  void Grow();
+
+  std::vector<TSlot> FSlots;
+  std::size_t FUsed = 0;
+  unsigned FShift = 64;  // 64 less the bits of a slot's index
+};
+
+struct TLogAccount {
+  std::uint64_t Kept = 0;   // whole lines and tails
+  std::uint64_t Tails = 0;  // kept from a later "$" of their line
+  std::array<std::uint64_t, RejectReasonCount> Rejected{};
+  std::array<TLineSpot, RejectReasonCount> First{};  // where Rejected is above 0
+  TAddressCounts Addresses;
+  std::uint64_t InputBytes = 0;
+  std::uint64_t CandidateBytes = 0;     // printable, from a line's first "$" to its end
+  std::uint64_t NonPrintableBytes = 0;  // dropped inside candidates; a line end ends one
+
+  std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
+  const TLineSpot& FirstOf(TRejectReason reason) const { return First[static_cast<std::size_t>(reason)]; }
+  std::uint64_t Lines() const;
+  // Before a line's first "$", in lines without one, and every CR and LF.
+  std::uint64_t OutsideBytes() const { return InputBytes - CandidateBytes - NonPrintableBytes; }
+
+  void CountKept(std::string_view sentence, bool asTail) {
+    ++Kept;
+    Tails += asTail;
+    Addresses.Add(sentence.substr(1, 5));
+  }
+  void CountRejected(TRejectReason reason, const TLineSpot& spot);
+  // Adds the account of the batch's input number input.
+  void AddUp(const TLogAccount& other, std::size_t input);
+
+  bool operator==(const TLogAccount&) const = default;
+};
+
+// A line that was not kept, as the account hands it to whoever lists them.
+struct TRejectedLine {
+  TLineSpot Spot;
+  TRejectReason Reason;
+  std::string_view Candidate;  // its printable bytes from its first "$", as far as the scan kept them
+};
+
+class TRejectSink {
+public:
+  virtual void Take(const TRejectedLine& line) = 0;
+
+protected:
+  ~TRejectSink() = default;
+};

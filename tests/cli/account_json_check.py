@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Reads the JSON lines of vantrel-cli --stats=json back with a JSON parser
+and checks each against the schema and the account's sums; with more than
+one, the last must be the batch's total of the others.
+    account_json_check.py SCHEMA REPORT
+REPORT: the report stream; its lines that begin with "{" are the accounts."""
+import json
+import sys
+
+REASONS = ["short", "talker", "comma", "no_checksum", "bad_digits", "wrong_checksum", "unended"]
+
+
+def validate(value, schema, root, where, problems):
+    """The keywords the schema uses: $ref, const, type, required, properties,
+    additionalProperties and minimum."""
+    if "$ref" in schema:
+        schema = root["$defs"][schema["$ref"].split("/")[-1]]
+    if "const" in schema and value != schema["const"]:
+        problems.append(f"{where}: {value!r} is not {schema['const']!r}")
+    types = schema.get("type")
+    if types is not None:
+        names = {"object": dict, "string": str, "null": type(None), "integer": int}
+        allowed = [types] if isinstance(types, str) else types
+        if not any(isinstance(value, names[t]) and not isinstance(value, bool) for t in allowed):
+            problems.append(f"{where}: {value!r} is not of type {types}")
+            return
+    if "minimum" in schema and value < schema["minimum"]:
+        problems.append(f"{where}: {value} is below {schema['minimum']}")
+    if isinstance(value, dict):
+        for name in schema.get("required", []):
+            if name not in value:
+                problems.append(f"{where}: no member {name}")
+        properties = schema.get("properties", {})
+        extra = schema.get("additionalProperties", True)
+        for name, member in value.items():
+            if name in properties:
+                validate(member, properties[name], root, f"{where}.{name}", problems)
+            elif extra is False:
+                problems.append(f"{where}: member {name} is not in the schema")
+            elif isinstance(extra, dict):
+                validate(member, extra, root, f"{where}.{name}", problems)
+
+
+def check_sums(account, where, problems, batch):
+    dropped = account["dropped"]
+    if account["lines"] != account["kept"] + account["cut"] + sum(dropped.values()):
+        problems.append(f"{where}: lines is not kept + cut + the dropped")
+    counts = dict(dropped, cut=account["cut"])
+    if set(account["first"]) != {reason for reason, count in counts.items() if count > 0}:
+        problems.append(f"{where}: first has {sorted(account['first'])}, the counts above 0 {counts}")
+    for reason, spot in account["first"].items():
+        if ("file" in spot) != batch:
+            problems.append(f"{where}: first.{reason} {'lacks' if batch else 'has'} a file")
+    addresses = list(account["addresses"].values())
+    if sum(addresses) != account["kept"] or addresses != sorted(addresses, reverse=True):
+        problems.append(f"{where}: addresses do not add up to kept, most frequent first: {account['addresses']}")
+    octets = account["bytes"]
+    if octets["input"] != octets["candidates"] + octets["nonprintable"] + octets["outside"]:
+        problems.append(f"{where}: bytes.input is not the sum of the others")
+
+
+def main():
+    with open(sys.argv[1]) as schema_file:
+        schema = json.load(schema_file)
+    with open(sys.argv[2], encoding="ascii") as report:
+        accounts = [json.loads(line) for line in report if line.startswith("{")]
+    problems = []
+    if not accounts:
+        problems.append("no account in the report")
+    for number, account in enumerate(accounts, 1):
+        where = f"account {number}"
+        validate(account, schema, schema, where, problems)
+        if not problems:
+            check_sums(account, where, problems, batch=account["file"] is None)
+    if len(accounts) > 1 and not problems:
+        *inputs, batch = accounts
+        if batch["file"] is not None or any(a["file"] is None for a in inputs):
+            problems.append("the batch's total is not last, or not alone")
+        for name in ["lines", "kept", "tails", "cut"]:
+            if batch[name] != sum(a[name] for a in inputs):
+                problems.append(f"batch: {name} is not the sum of the inputs'")
+        for group in ["dropped", "bytes"]:
+            for name in batch[group]:
+                if batch[group][name] != sum(a[group][name] for a in inputs):
+                    problems.append(f"batch: {group}.{name} is not the sum of the inputs'")
+        for reason, spot in batch["first"].items():
+            owner = next(a for a in inputs if reason in a["first"])
+            if spot != dict(owner["first"][reason], file=owner["file"]):
+                problems.append(f"batch: first.{reason} is not that of the first input that has one")
+    for problem in problems:
+        print(problem)
+    if not problems:
+        # For the shell test: the file and the kept count of each input.
+        for account in accounts:
+            print(account["file"], account["kept"])
+    return 1 if problems else 0
+
+
+sys.exit(main())
