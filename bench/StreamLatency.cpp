@@ -103,7 +103,8 @@ void Measure(const char* program, const TFeed& feed, std::chrono::seconds length
   int status = 0;
   waitpid(tool, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.size() != sent.size()) {
-    std::fprintf(stderr, "%s: the tool failed or lost sentences (%zu of %zu)\n", feed.Name, received.size(), sent.size());
+    std::fprintf(stderr, "%s: the tool failed or lost sentences (%zu of %zu)\n", feed.Name, received.size(),
+                 sent.size());
     std::exit(1);
   }
   std::vector<double> latencies;

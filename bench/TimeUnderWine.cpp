@@ -49,8 +49,7 @@ public:
     wchar_t text[512] = {};
     DWORD_PTR copied = 0;
     // The program answers between its sentences; a hung one must not hang this.
-    if (!SendMessageTimeoutW(FStatusBar, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
-                             &copied))
+    if (!SendMessageTimeoutW(FStatusBar, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied))
       return;
     if (std::wstring_view(text, copied).starts_with(MadePrefix)) {
       PostMessageW(FMainWindow, WM_CLOSE, 0, 0);
@@ -91,8 +90,8 @@ int wmain(int argc, wchar_t** argv) {
 
   // The console tool's report would otherwise mix with the figures.
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 OPEN_EXISTING, 0, nullptr);
+  const HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -104,8 +103,7 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER frequency, started, ended;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&started);
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
     return Fail("cannot start the program");
 
   const ULONGLONG giveUp = GetTickCount64() + GiveUpMilliseconds;
@@ -124,8 +122,8 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(nul);
-  const double seconds =
-      static_cast<double>(ended.QuadPart - started.QuadPart) / static_cast<double>(frequency.QuadPart);
+  const double seconds = static_cast<double>(ended.QuadPart - started.QuadPart) /
+                         static_cast<double>(frequency.QuadPart);
   std::printf("%.4f %lu\n", seconds, exitCode);
   return 0;
 }

@@ -9,11 +9,11 @@
 
 namespace Reference {
 
-inline bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-inline unsigned HexValue(std::string_view digits) { return static_cast<unsigned>(std::stoul(std::string(digits), nullptr, 16)); }
+inline unsigned HexValue(std::string_view digits) {
+  return static_cast<unsigned>(std::stoul(std::string(digits), nullptr, 16));
+}
 
 inline bool CheckSentence(std::string_view s) {
   const std::size_t length = s.size();

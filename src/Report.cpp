@@ -11,8 +11,11 @@ constexpr int Margin = 8;  // left, right and above the text box
 }  // namespace
 
 TFormReport::TFormReport()
-    : TForm({.Caption = L"Report", .ClientWidth = 540, .ClientHeight = 287,
-             .BorderStyle = TBorderStyle::Sizeable, .Charset = DEFAULT_CHARSET}),
+    : TForm({.Caption = L"Report",
+             .ClientWidth = 540,
+             .ClientHeight = 287,
+             .BorderStyle = TBorderStyle::Sizeable,
+             .Charset = DEFAULT_CHARSET}),
       Memo1(*this, {.Left = Margin, .Top = Margin, .Width = 526, .Height = 241, .TabOrder = 0}),
       Button1(*this, {.Left = 486, .Top = 255, .Width = 46, .Height = 20, .Caption = L"Close", .TabOrder = 1}) {
   SetConstraints({.MinWidth = 250, .MinHeight = 120});

@@ -48,8 +48,9 @@ TFormMain::TFormMain()
       ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
       ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
       // Last in the Tab sequence, after Exit.
-      LabelReport(*this, {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4,
-                          .Cursor = IDC_HAND}),
+      LabelReport(
+          *this,
+          {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4, .Cursor = IDC_HAND}),
       FTaskbarButton(*this),
       FUserInterface(StatusBar1, FTaskbarButton) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
@@ -218,8 +219,8 @@ bool TFormMain::RefusedDuringBatch() const {
 void TFormMain::OpenDialog1Show() {
   FOpenDialog1hWnd = OpenDialog1.OldStyleDialog() ? OpenDialog1.Handle() : GetParent(OpenDialog1.Handle());
   FOpenDialog1MoveFlag = 3;
-  FNewOpenDialog1WndProc = std::make_unique<TWindowBinding>(
-      FOpenDialog1hWnd, [this](TMessage& message) { OpenDialog1WndProc(message); });
+  FNewOpenDialog1WndProc =
+      std::make_unique<TWindowBinding>(FOpenDialog1hWnd, [this](TMessage& message) { OpenDialog1WndProc(message); });
 }
 
 void TFormMain::OpenDialog1WndProc(TMessage& message) {

@@ -20,11 +20,9 @@ constexpr wchar_t Section[] = L"Option";
 // Attributes of what a link points to, so a dangling link counts as missing.
 DWORD TargetAttributes(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return attributes;
-  const HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return attributes;
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
   BY_HANDLE_FILE_INFORMATION information;
   const bool known = GetFileInformationByHandle(handle, &information);
@@ -84,7 +82,8 @@ bool CopyWritable(const std::wstring& source, const std::wstring& target) {
 }
 
 std::wstring PerUserFolder() {
-  return EnvironmentVariable(L"APPDATA") + L'\\' + ChangeFileExt(ExtractFileName(ExecutablePath(), ShellSeparators), L"", ShellSeparators) + L'\\';
+  return EnvironmentVariable(L"APPDATA") + L'\\' +
+         ChangeFileExt(ExtractFileName(ExecutablePath(), ShellSeparators), L"", ShellSeparators) + L'\\';
 }
 
 // The only way a load creates the file: the byte-order mark alone, so that the
@@ -183,7 +182,6 @@ std::wstring ExecutablePath() {
   }
 }
 
-
 std::wstring GetIniFileName() { return WritableIniFileName(ChangeFileExt(ExecutablePath(), L".ini", ShellSeparators)); }
 
 std::wstring WritableIniFileName(const std::wstring& path) {
@@ -231,8 +229,7 @@ double FileTimeToLocalDateTime(const FILETIME& fileTime) {
   constexpr int DaysFrom1899To1970 = 25569;
   const int day = (sys_days{year{fields.wYear} / fields.wMonth / fields.wDay}.time_since_epoch().count()) +
                   DaysFrom1899To1970;
-  const int milliseconds =
-      ((fields.wHour * 60 + fields.wMinute) * 60 + fields.wSecond) * 1000 + fields.wMilliseconds;
+  const int milliseconds = ((fields.wHour * 60 + fields.wMinute) * 60 + fields.wSecond) * 1000 + fields.wMilliseconds;
   return day + milliseconds / 86400000.0;
 }
 

@@ -67,8 +67,7 @@ public:
       std::size_t count = std::min(text.size(), Piece);
       if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) --count;
       DWORD written = 0;
-      if (!FApi.WriteWide(FConsole, text.data(), static_cast<DWORD>(count), &written, nullptr) || written == 0)
-        return;
+      if (!FApi.WriteWide(FConsole, text.data(), static_cast<DWORD>(count), &written, nullptr) || written == 0) return;
       text.remove_prefix(std::min<std::size_t>(written, text.size()));
     }
   }
@@ -110,7 +109,8 @@ std::unique_ptr<TConsoleStream> OpenConsoleStream(std::FILE* stream) {
 
 std::size_t DisplayLength(NativeStringView text) {
 #ifdef _WIN32
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](wchar_t c) { return !IS_LOW_SURROGATE(c); }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](wchar_t c) { return !IS_LOW_SURROGATE(c); }));
 #else
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));

@@ -13,9 +13,9 @@
 #include "SentenceScanner.h"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #else
 #include <cerrno>
 #include <unistd.h>
@@ -91,8 +91,7 @@ std::int64_t ConvertStandardInput(TUserInterface& ui) {
   if (IsSameFile(*input, StandardOutput())) return RefuseOutput(ui, OutputName);
   // Standard input stays open: it is the process's, not the batch's.
   UseInputFile(*input, size);
-  return ConvertStream(
-      ui, inputName, NativeString(OutputName), [] { return std::make_unique<TStandardOutput>(); }, {});
+  return ConvertStream(ui, inputName, NativeString(OutputName), [] { return std::make_unique<TStandardOutput>(); }, {});
 }
 
 std::int64_t ConvertFileBesideStandardInput(TUserInterface& ui, const NativeString& path) {

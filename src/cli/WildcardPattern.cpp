@@ -9,9 +9,7 @@ namespace {
 
 // The system's uppercase table, as the file system compares names; a user's
 // locale (Turkish "i") plays no part.
-bool SameIgnoringCase(wchar_t a, wchar_t b) {
-  return a == b || CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
-}
+bool SameIgnoringCase(wchar_t a, wchar_t b) { return a == b || CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
 
 // Each "*" first takes nothing and takes one more character whenever the rest
 // fails; going back to the last "*" is enough, so this never backtracks

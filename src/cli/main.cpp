@@ -215,11 +215,7 @@ int Run(const std::vector<NativeString>& arguments) {
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  return Run(std::vector<NativeString>(argv + 1, argv + argc));
-}
+int wmain(int argc, wchar_t** argv) { return Run(std::vector<NativeString>(argv + 1, argv + argc)); }
 #else
-int main(int argc, char** argv) {
-  return Run(std::vector<NativeString>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return Run(std::vector<NativeString>(argv + 1, argv + argc)); }
 #endif

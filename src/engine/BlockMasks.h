@@ -158,8 +158,7 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
     // stops at a page's end. A prefetch never faults, also behind the last
     // block of a read, so its address is only computed, not a pointer.
     if constexpr (Pass == TMaskPass::Starts)
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 +
-                                                       BlockSize));
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 + BlockSize));
     StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
   }
   TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));

@@ -145,19 +145,22 @@ bool ReadAllSentences(TReadingProgress& progress, TSentenceWriter& writer) {
   TSentencesToWriter sentences(progress, writer);
   while (!AbortRequested) {
     switch (ReadSentencesInBlock(InputFile, candidate, sentences)) {
-      case TScanStep::Stopped:
-        if (sentences.WriterFailed()) return false;
-        break;
-      case TScanStep::BlockUsedUp: progress.ShowBlockUsedUp(); break;
-      case TScanStep::ReadUsedUp:
-        progress.ShowBlockUsedUp();
-        if (InputFile.MayWait && !writer.HandOverGathered(StreamHandOverAge)) return false;
-        break;
-      case TScanStep::InputWaiting:
-        progress.Beat();
-        if (!writer.HandOverGathered()) return false;
-        break;
-      case TScanStep::InputEnd: return true;
+    case TScanStep::Stopped:
+      if (sentences.WriterFailed()) return false;
+      break;
+    case TScanStep::BlockUsedUp:
+      progress.ShowBlockUsedUp();
+      break;
+    case TScanStep::ReadUsedUp:
+      progress.ShowBlockUsedUp();
+      if (InputFile.MayWait && !writer.HandOverGathered(StreamHandOverAge)) return false;
+      break;
+    case TScanStep::InputWaiting:
+      progress.Beat();
+      if (!writer.HandOverGathered()) return false;
+      break;
+    case TScanStep::InputEnd:
+      return true;
     }
   }
   return true;
@@ -190,7 +193,8 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
                               const TCreateOutput& createOutput, std::string_view preamble) {
   const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
-  TSentenceWriter writer(createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
+  TSentenceWriter writer(
+      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
   const bool writing = ReadAllSentences(progress, writer);
   if (AbortRequested) return AbortedByUser;
   if (writing && writer.Count() == 0) {

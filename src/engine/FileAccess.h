@@ -69,7 +69,7 @@ enum class TReadResult {
 // One read of an input: up to count bytes. Waits at most about
 // InputWaitMilliseconds for an input that may wait.
 TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
-                          unsigned long& errorCode);
+                      unsigned long& errorCode);
 
 // Ends the worker that reads the input, if it has one: a read under way is
 // cancelled and its bytes are lost. Before the input is closed, and when a

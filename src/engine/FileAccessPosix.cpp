@@ -60,7 +60,7 @@ bool IsSameFile(const NativeString& path, TFileHandle file) {
 }
 
 TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
-                          unsigned long& errorCode) {
+                      unsigned long& errorCode) {
   const int descriptor = ToDescriptor(file);
   if (file.MayWait) {
     pollfd poller{descriptor, POLLIN, 0};

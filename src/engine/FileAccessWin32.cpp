@@ -100,8 +100,9 @@ bool IsSameFile(TFileHandle a, TFileHandle b, TUnknownIdentity unknown) {
 
 bool IsSameFile(const NativeString& path, TFileHandle file) {
   // No access asked for: only the file's identity is read.
-  const HANDLE named = CreateFileW(LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named = CreateFileW(LongPathForm(path).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   const bool same = IsSameDiskFile(named, ToHandle(file), TUnknownIdentity::Different);
   CloseHandle(named);
@@ -125,7 +126,7 @@ NativeString LongPathForm(const NativeString& path) {
 }
 
 TReadResult ReadInput(TFileHandle file, void* buffer, std::size_t count, std::size_t& delivered,
-                          unsigned long& errorCode) {
+                      unsigned long& errorCode) {
   const HANDLE handle = ToHandle(file);
   if (file.ReadOnWorker) return WorkerRead.Read(handle, buffer, count, delivered, errorCode);
   DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));

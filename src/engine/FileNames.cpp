@@ -73,8 +73,7 @@ std::size_t PathLength(NativeStringView path) {
     // take two UTF-16 units.
     const std::size_t size = lead < 0xC2 || lead > 0xF4 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     std::size_t follow = 1;
-    while (follow < size && i + follow < path.size() &&
-           (static_cast<unsigned char>(path[i + follow]) & 0xC0) == 0x80)
+    while (follow < size && i + follow < path.size() && (static_cast<unsigned char>(path[i + follow]) & 0xC0) == 0x80)
       ++follow;
     if (follow == size) {
       i += size;

@@ -1,7 +1,7 @@
 #include "InterruptBlockingCall.h"
 
-#include <pthread.h>
 #include <windows.h>
+#include <pthread.h>
 
 // The runtime's threads are the system's threads; pthread_gethandle gives a
 // thread's handle.

@@ -86,9 +86,12 @@ template <class TTryName>
 bool TryTemporaryNames(TTryName tryName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     switch (tryName(attempt)) {
-    case TNameTried::Made: return true;
-    case TNameTried::Failed: return false;
-    case TNameTried::Taken: break;
+    case TNameTried::Made:
+      return true;
+    case TNameTried::Failed:
+      return false;
+    case TNameTried::Taken:
+      break;
     }
   }
   return false;

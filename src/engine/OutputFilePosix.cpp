@@ -316,9 +316,8 @@ bool FileSize(TFileHandle file, std::int64_t& size) {
 
 const TOutputCalls SystemOutputCalls = {
     .Read = ReadSome,
-    .Write = [](TFileHandle file, const char* bytes, std::size_t size) {
-      return WriteAll(ToDescriptor(file), std::string_view(bytes, size));
-    },
+    .Write = [](TFileHandle file, const char* bytes,
+                std::size_t size) { return WriteAll(ToDescriptor(file), std::string_view(bytes, size)); },
     .Rewind = [](TFileHandle file) { return lseek(ToDescriptor(file), 0, SEEK_SET) == 0; },
     .Size = FileSize,
     .Resize = Resize,

@@ -95,8 +95,8 @@ NativeString FreePath(const NativeString& folder) {
   NativeString path;
   TryTemporaryNames([&](int attempt) {
     path = LongPathForm(folder + TemporaryName(attempt));
-    const bool free =
-        GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+    const bool free = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                      GetLastError() == ERROR_FILE_NOT_FOUND;
     return free ? TNameTried::Made : TNameTried::Taken;
   });
   return path;
@@ -134,9 +134,8 @@ bool CreateSystemTemporary(TTemporary& temporary) {
   if (length == 0 || length >= folder.size()) return false;
   return TryTemporaryNames([&](int attempt) {
     temporary.Path = LongPathForm(NativeString(folder.data(), length) + TemporaryName(attempt));
-    temporary.File =
-        THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     temporary.DeleteOnClose = temporary.File.IsOpen();
     return temporary.DeleteOnClose ? TNameTried::Made : NameTriedAfterCreate();
   });
@@ -310,8 +309,8 @@ HANDLE ToHandle(TFileHandle file) { return reinterpret_cast<HANDLE>(file.Value);
 
 bool ReadSome(TFileHandle file, char* buffer, std::size_t size, std::size_t& count) {
   DWORD done = 0;
-  const bool read = ReadFile(ToHandle(file), buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &done,
-                             nullptr);
+  const bool read =
+      ReadFile(ToHandle(file), buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &done, nullptr);
   count = done;
   return read;
 }
@@ -339,17 +338,17 @@ bool Resize(TFileHandle file, std::int64_t size) {
 
 const TOutputCalls SystemOutputCalls = {
     .Read = ReadSome,
-    .Write = [](TFileHandle file, const char* bytes, std::size_t size) {
-      return WriteAll(ToHandle(file), std::string_view(bytes, size));
-    },
+    .Write = [](TFileHandle file, const char* bytes,
+                std::size_t size) { return WriteAll(ToHandle(file), std::string_view(bytes, size)); },
     .Rewind = [](TFileHandle file) { return MoveTo(ToHandle(file), 0); },
     .Size = FileSize,
     .Resize = Resize,
     .Flush = [](TFileHandle file) { return FlushFileBuffers(ToHandle(file)) != FALSE; },
-    .Replace = [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
-      const DWORD flags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
-      return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != FALSE;
-    },
+    .Replace =
+        [](const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+          const DWORD flags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+          return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr) != FALSE;
+        },
     .Wait = [](unsigned long milliseconds) { Sleep(milliseconds); },
 };
 

@@ -4,9 +4,12 @@
 TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
                         TScanAccount* account) {
   switch (path) {
-    case TScanPath::Avx512: return ScanBlockAvx512(block, candidate, sink, account);
-    case TScanPath::Avx2: return ScanBlockAvx2(block, candidate, sink, account);
-    case TScanPath::Sse2: break;
+  case TScanPath::Avx512:
+    return ScanBlockAvx512(block, candidate, sink, account);
+  case TScanPath::Avx2:
+    return ScanBlockAvx2(block, candidate, sink, account);
+  case TScanPath::Sse2:
+    break;
   }
   return ScanBlockSse2(block, candidate, sink, account);
 }

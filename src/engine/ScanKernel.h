@@ -287,8 +287,8 @@ struct TAccounting {
       // The CR before each byte of the word; the block begins in word 0,
       // and the CR before its first byte is the last of the block before.
       const std::uint64_t* returns = block.Masks.Returns;
-      const std::uint64_t before = returns[w] << 1 | (w != 0 ? returns[w - 1] >> 63
-                                                             : std::uint64_t{Account.AfterCr} << block.Begin);
+      const std::uint64_t before = returns[w] << 1 |
+                                   (w != 0 ? returns[w - 1] >> 63 : std::uint64_t{Account.AfterCr} << block.Begin);
       count -= static_cast<std::uint64_t>(__builtin_popcountll(ends & ~returns[w] & before));
     }
     Account.LineEnds += count;

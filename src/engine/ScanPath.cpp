@@ -16,9 +16,12 @@ TScanPath WidestPath() {
 
 std::string_view ScanPathName(TScanPath path) {
   switch (path) {
-    case TScanPath::Sse2: return "sse2";
-    case TScanPath::Avx2: return "avx2";
-    case TScanPath::Avx512: return "avx512";
+  case TScanPath::Sse2:
+    return "sse2";
+  case TScanPath::Avx2:
+    return "avx2";
+  case TScanPath::Avx512:
+    return "avx512";
   }
   return "";
 }

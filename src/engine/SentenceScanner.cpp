@@ -81,17 +81,19 @@ public:
   TScanStep ScanOn(TFileHandle input, std::string& candidate, TSentenceSink& sink) {
     if (FBlockPos >= FBlockCount) {
       switch (NextBlock(input)) {
-        case TReadResult::Delivered:
-          Publish();  // the sink may show the progress
-          break;
-        case TReadResult::Ended:
-          FEnded = true;
-          Publish();
-          if (FAccount) FAccount->EndInput(candidate);
-          candidate.clear();  // a line without a line end is dropped
-          return TScanStep::InputEnd;
-        case TReadResult::Waiting: return TScanStep::InputWaiting;
-        case TReadResult::Failed: break;  // raised by NextBlock
+      case TReadResult::Delivered:
+        Publish();  // the sink may show the progress
+        break;
+      case TReadResult::Ended:
+        FEnded = true;
+        Publish();
+        if (FAccount) FAccount->EndInput(candidate);
+        candidate.clear();  // a line without a line end is dropped
+        return TScanStep::InputEnd;
+      case TReadResult::Waiting:
+        return TScanStep::InputWaiting;
+      case TReadResult::Failed:
+        break;  // raised by NextBlock
       }
     }
     const TBlockScanEnd end = ScanBlock(Path(), {FBlock, FBlockCount, FBlockPos}, candidate, sink, FAccount);

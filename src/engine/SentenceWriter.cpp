@@ -17,7 +17,9 @@ TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view pr
     : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FStop(stop), FFilling(preamble) {}
 
 // No user interface here: this may run while an exception unwinds.
-TSentenceWriter::~TSentenceWriter() { FWorker.Stop(WaitSlice, [this] { InterruptStalledWrite(); }); }
+TSentenceWriter::~TSentenceWriter() {
+  FWorker.Stop(WaitSlice, [this] { InterruptStalledWrite(); });
+}
 
 bool TSentenceWriter::MakeRoom(std::string_view sentence) {
   if (!FOutput) {

@@ -88,7 +88,7 @@ private:
   TOutputChunk FWriting;  // the chunk being written
   TJob FJob = TJob::None;
   bool FFailed = false;
-  bool FOutOfMemory = false;  // the worker's job failed for memory: raised on this side
-  bool FCommitting = false;  // the output's commit is under way
+  bool FOutOfMemory = false;           // the worker's job failed for memory: raised on this side
+  bool FCommitting = false;            // the output's commit is under way
   TWorker FWorker{FMutex, FJobGiven};  // started with the first job
 };

@@ -8,14 +8,12 @@ TApplication Application;
 
 std::wstring ErrorBoxText(std::wstring_view message) {
   std::wstring text(message);
-  if (!text.empty() && text.back() > L'.')
-    text += L'.';
+  if (!text.empty() && text.back() > L'.') text += L'.';
   return text;
 }
 
 void TApplication::Run() {
-  if (FMainForm)
-    FMainForm->Show();
+  if (FMainForm) FMainForm->Show();
   MSG message;
   while (!FTerminated) {
     if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
@@ -37,9 +35,7 @@ void TApplication::ProcessMessages() {
   }
 }
 
-void TApplication::Terminate() {
-  PostQuitMessage(0);
-}
+void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ProcessMessage(MSG& message) {
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && OnShortCut) {
@@ -49,11 +45,9 @@ void TApplication::ProcessMessage(MSG& message) {
     } catch (...) {
       HandleException();
     }
-    if (handled)
-      return;
+    if (handled) return;
   }
-  if (TForm::HandleDialogKey(message))
-    return;
+  if (TForm::HandleDialogKey(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }
@@ -79,8 +73,7 @@ void TApplication::HandleException() noexcept {
 }
 
 void TApplication::RaiseEvent(const std::function<void()>& event) noexcept {
-  if (!event)
-    return;
+  if (!event) return;
   try {
     event();
   } catch (...) {
@@ -99,7 +92,6 @@ void TApplication::RestoreCursor() {
 }
 
 HWND TApplication::DialogOwner() const {
-  if (HWND active = GetActiveWindow(); active && IsWindowVisible(active))
-    return active;
+  if (HWND active = GetActiveWindow(); active && IsWindowVisible(active)) return active;
   return FMainForm && FMainForm->Visible() ? FMainForm->Handle() : nullptr;
 }

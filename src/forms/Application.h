@@ -18,8 +18,7 @@ std::wstring ErrorBoxText(std::wstring_view message);
 
 class TApplication {
 public:
-  using TMessageBoxFunction = std::function<int(HWND owner, const wchar_t* text,
-                                                const wchar_t* caption, UINT type)>;
+  using TMessageBoxFunction = std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)>;
 
   const std::wstring& Title() const { return FTitle; }
   void SetTitle(std::wstring title) { FTitle = std::move(title); }

@@ -6,21 +6,19 @@
 
 namespace {
 
-HWND CreateControlWindow(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
-                         const TControlArgs& args, int id) {
+HWND CreateControlWindow(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle, const TControlArgs& args,
+                         int id) {
   const HWND handle = CreateWindowExW(exStyle, className, args.Caption.c_str(), WS_CHILD | WS_VISIBLE | style,
                                       args.Left, args.Top, args.Width, args.Height, parent.Handle(),
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      GetModuleHandleW(nullptr), nullptr);
-  if (!handle)
-    throw Exception(L"Cannot create the control " + args.Caption);
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                      nullptr);
+  if (!handle) throw Exception(L"Cannot create the control " + args.Caption);
   return handle;
 }
 
 }  // namespace
 
-TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
-                   const TControlArgs& args)
+TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle, const TControlArgs& args)
     : FParent(parent),
       FTabOrder(args.TabOrder),
       FCursor(args.Cursor),
@@ -30,9 +28,7 @@ TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD e
   parent.AddControl(*this);
 }
 
-TControl::~TControl() {
-  FParent.RemoveControl(*this);
-}
+TControl::~TControl() { FParent.RemoveControl(*this); }
 
 int TControl::Width() const {
   const RECT rect = Rect();
@@ -56,8 +52,7 @@ RECT TControl::Rect() const {
 }
 
 bool TControl::HandleMessage(TMessage& message) {
-  if (message.Msg == WM_SETCURSOR && FCursor && !Application.BusyCursor() &&
-      LOWORD(message.LParam) == HTCLIENT) {
+  if (message.Msg == WM_SETCURSOR && FCursor && !Application.BusyCursor() && LOWORD(message.LParam) == HTCLIENT) {
     SetCursor(LoadCursorW(nullptr, FCursor));
     message.Result = TRUE;
     return true;
@@ -66,6 +61,5 @@ bool TControl::HandleMessage(TMessage& message) {
 }
 
 void TControl::Dispatch(TMessage& message) {
-  if (!HandleMessage(message))
-    FBinding.CallDefault(message);
+  if (!HandleMessage(message)) FBinding.CallDefault(message);
 }

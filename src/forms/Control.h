@@ -46,8 +46,7 @@ public:
   void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
 protected:
-  TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle,
-           const TControlArgs& args);
+  TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle, const TControlArgs& args);
 
   TForm& Parent() const { return FParent; }
   // Sees each message before the control does; returns true when it set the

@@ -39,8 +39,7 @@ namespace {
 // The children are left out of the form's painting: no flicker while resized.
 // A form of fixed size has nothing to maximize, so no maximize button.
 DWORD FormStyle(TBorderStyle border) {
-  if (border == TBorderStyle::Single)
-    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  if (border == TBorderStyle::Single) return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 }
 
@@ -79,20 +78,17 @@ TForm::TForm(const TFormArgs& args) : FFont(L"Tahoma", 11, args.Charset) {
   RECT frame{0, 0, args.ClientWidth, args.ClientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
   TForm* mainForm = Application.FMainForm;
-  CreateWindowExW(0, MAKEINTATOM(FormClass()), args.Caption.c_str(), style, CW_USEDEFAULT,
-                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                  mainForm ? mainForm->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!Handle())
-    throw Exception(L"Cannot create the window " + args.Caption);
-  if (!mainForm)
-    Application.FMainForm = this;
+  CreateWindowExW(0, MAKEINTATOM(FormClass()), args.Caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                  frame.right - frame.left, frame.bottom - frame.top, mainForm ? mainForm->Handle() : nullptr, nullptr,
+                  GetModuleHandleW(nullptr), this);
+  if (!Handle()) throw Exception(L"Cannot create the window " + args.Caption);
+  if (!mainForm) Application.FMainForm = this;
   Application.FForms.push_back(this);
 }
 
 TForm::~TForm() {
   std::erase(Application.FForms, this);
-  if (Application.FMainForm == this)
-    Application.FMainForm = nullptr;
+  if (Application.FMainForm == this) Application.FMainForm = nullptr;
   if (const HWND handle = std::exchange(FHandle, nullptr)) {
     SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
     DestroyWindow(handle);
@@ -114,8 +110,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!form)
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (!form) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     // The window's last message: the form lets go of it.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -125,8 +120,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   TMessage message{msg, wParam, lParam, 0};
   try {
     const bool handled = form->FCreated ? form->HandleMessage(message) : form->TForm::HandleMessage(message);
-    if (!handled)
-      form->DefaultHandler(message);
+    if (!handled) form->DefaultHandler(message);
   } catch (...) {
     Application.HandleException();
   }
@@ -134,11 +128,9 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 TForm* TForm::FromHandle(HWND hwnd) {
-  if (!hwnd)
-    return nullptr;
+  if (!hwnd) return nullptr;
   for (TForm* form : Application.FForms)
-    if (form->Handle() == hwnd)
-      return form;
+    if (form->Handle() == hwnd) return form;
   return nullptr;
 }
 
@@ -182,8 +174,7 @@ void TForm::Activated(TMessage& message) {
   if (LOWORD(message.WParam) == WA_INACTIVE) {
     FActivationPending = false;
     HWND focus = GetFocus();
-    if (focus && IsChild(Handle(), focus))
-      FFocusedControl = focus;
+    if (focus && IsChild(Handle(), focus)) FFocusedControl = focus;
     return;
   }
   // A hidden form waits until it is shown: its handlers may need what is
@@ -198,24 +189,20 @@ void TForm::Activated(TMessage& message) {
 void TForm::RaiseActivation() {
   FActivationPending = false;
   // Back to the control that had the focus, at first to the first in Tab order.
-  HWND focus = FFocusedControl && IsChild(Handle(), FFocusedControl)
-                   ? FFocusedControl
-                   : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  HWND focus = FFocusedControl && IsChild(Handle(), FFocusedControl) ? FFocusedControl
+                                                                     : GetNextDlgTabItem(Handle(), nullptr, FALSE);
   SetFocus(focus ? focus : Handle());
-  if (FCreated)
-    FormActivate();
+  if (FCreated) FormActivate();
 }
 
 bool TForm::QueryClose() {
   bool canClose = true;
-  if (FCreated)
-    FormCloseQuery(canClose);
+  if (FCreated) FormCloseQuery(canClose);
   return canClose;
 }
 
 void TForm::CloseQueried() {
-  if (!QueryClose())
-    return;
+  if (!QueryClose()) return;
   // The main form stays on the screen until the handler that runs (perhaps
   // a batch that yields) has returned to the message loop.
   if (Application.FMainForm == this)
@@ -225,19 +212,14 @@ void TForm::CloseQueried() {
 }
 
 void TForm::Resized(TMessage& message) {
-  if (message.WParam == SIZE_MINIMIZED)
-    return;
-  for (TControl* control : FControls)
-    control->ParentResized();
-  if (FCreated)
-    FormResize();
+  if (message.WParam == SIZE_MINIMIZED) return;
+  for (TControl* control : FControls) control->ParentResized();
+  if (FCreated) FormResize();
 }
 
 void TForm::LimitSize(MINMAXINFO& info) const {
-  if (FConstraints.MinWidth > 0)
-    info.ptMinTrackSize.x = FConstraints.MinWidth;
-  if (FConstraints.MinHeight > 0)
-    info.ptMinTrackSize.y = FConstraints.MinHeight;
+  if (FConstraints.MinWidth > 0) info.ptMinTrackSize.x = FConstraints.MinWidth;
+  if (FConstraints.MinHeight > 0) info.ptMinTrackSize.y = FConstraints.MinHeight;
   // The maximised size too: maximising must not enlarge the window.
   if (FConstraints.MaxWidth > 0) {
     info.ptMaxTrackSize.x = std::min<LONG>(info.ptMaxTrackSize.x, FConstraints.MaxWidth);
@@ -262,36 +244,31 @@ bool TForm::Commanded(TMessage& message) {
 
 bool TForm::SetCursorOver(TMessage& message) const {
   // Children pass WM_SETCURSOR to their parent first, so this covers them too.
-  if (!Application.BusyCursor() || LOWORD(message.LParam) != HTCLIENT)
-    return false;
+  if (!Application.BusyCursor() || LOWORD(message.LParam) != HTCLIENT) return false;
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   message.Result = TRUE;
   return true;
 }
 
 bool TForm::HandleDialogKey(const MSG& message) {
-  if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
-    return false;
+  if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
   TForm* form = FromHandle(root);
-  if (!form || root == message.hwnd)
-    return false;
+  if (!form || root == message.hwnd) return false;
   switch (message.wParam) {
   case VK_TAB:
     form->SelectNextControl(message.hwnd, GetKeyState(VK_SHIFT) < 0);
     return true;
   case VK_RETURN:
     // Enter in an edit box stays the box's (its key-press event sees it).
-    if (!IsPushButton(message.hwnd))
-      return false;
+    if (!IsPushButton(message.hwnd)) return false;
     SendMessageW(message.hwnd, BM_CLICK, 0, 0);
     return true;
   case VK_LEFT:
   case VK_UP:
   case VK_RIGHT:
   case VK_DOWN:
-    if (!IsPushButton(message.hwnd))
-      return false;
+    if (!IsPushButton(message.hwnd)) return false;
     form->SelectNextButton(message.hwnd, message.wParam == VK_LEFT || message.wParam == VK_UP);
     return true;
   }
@@ -310,18 +287,15 @@ void TForm::SelectNextButton(HWND from, bool previous) const {
 
 void TForm::SelectNextControl(HWND from, bool previous) const {
   HWND next = GetNextDlgTabItem(Handle(), from, previous);
-  if (!next)
-    return;
+  if (!next) return;
   SetFocus(next);
   // An edit box reached by Tab has its whole text selected, as in dialogs.
-  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-    SendMessageW(next, EM_SETSEL, 0, -1);
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
 }
 
 void TForm::AddControl(TControl& control) {
   FControls.push_back(&control);
-  if (control.FTabOrder < 0)
-    return;
+  if (control.FTabOrder < 0) return;
   // Tab follows the order of the child windows: stand after the control
   // with the nearest lower tab order.
   HWND after = HWND_TOP;
@@ -335,17 +309,11 @@ void TForm::AddControl(TControl& control) {
   SetWindowPos(control.Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm::RemoveControl(TControl& control) {
-  std::erase(FControls, &control);
-}
+void TForm::RemoveControl(TControl& control) { std::erase(FControls, &control); }
 
-std::wstring TForm::Text() const {
-  return WindowText(Handle());
-}
+std::wstring TForm::Text() const { return WindowText(Handle()); }
 
-void TForm::SetText(const std::wstring& text) {
-  SetWindowTextW(Handle(), text.c_str());
-}
+void TForm::SetText(const std::wstring& text) { SetWindowTextW(Handle(), text.c_str()); }
 
 RECT TForm::Rect() const {
   RECT rect{};
@@ -388,21 +356,13 @@ int TForm::ClientHeight() const {
   return rect.bottom;
 }
 
-void TForm::Show() {
-  ShowWindow(Handle(), SW_SHOW);
-}
+void TForm::Show() { ShowWindow(Handle(), SW_SHOW); }
 
-void TForm::Hide() {
-  ShowWindow(Handle(), SW_HIDE);
-}
+void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
 
-void TForm::Close() {
-  SendMessageW(Handle(), WM_CLOSE, 0, 0);
-}
+void TForm::Close() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
-bool TForm::Visible() const {
-  return IsWindowVisible(Handle());
-}
+bool TForm::Visible() const { return IsWindowVisible(Handle()); }
 
 void TForm::BringToFront(TActivation activation) {
   if (activation == TActivation::KeepFocus) {
@@ -443,8 +403,7 @@ void TForm::AcceptDroppedFiles() {
 RECT TForm::RestoredRect() const {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
-  if (!(IsIconic(Handle()) || IsZoomed(Handle())) || !GetWindowPlacement(Handle(), &placement))
-    return Rect();
+  if (!(IsIconic(Handle()) || IsZoomed(Handle())) || !GetWindowPlacement(Handle(), &placement)) return Rect();
   // In workspace coordinates, which start at the monitor's work area.
   RECT rect = placement.rcNormalPosition;
   MONITORINFO monitor{};

@@ -14,7 +14,7 @@
 class TControl;
 
 enum class TBorderStyle {
-  Single,     // thin frame, the user cannot resize by dragging
+  Single,  // thin frame, the user cannot resize by dragging
   Sizeable,
 };
 

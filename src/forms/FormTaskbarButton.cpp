@@ -4,9 +4,12 @@ namespace {
 
 TBPFLAG ProgressFlag(TTaskbarProgress state) {
   switch (state) {
-  case TTaskbarProgress::Normal: return TBPF_NORMAL;
-  case TTaskbarProgress::Error: return TBPF_ERROR;
-  case TTaskbarProgress::None: break;
+  case TTaskbarProgress::Normal:
+    return TBPF_NORMAL;
+  case TTaskbarProgress::Error:
+    return TBPF_ERROR;
+  case TTaskbarProgress::None:
+    break;
   }
   return TBPF_NOPROGRESS;
 }

@@ -19,8 +19,7 @@ bool TLabel::HandleMessage(TMessage& message) {
     InvalidateRect(Handle(), nullptr, TRUE);
     break;
   case WM_PAINT:
-    if (GetFocus() != Handle())
-      break;
+    if (GetFocus() != Handle()) break;
     // All of it is painted anew, so the inverting focus frame drawn over the
     // text never meets a frame of an earlier paint.
     InvalidateRect(Handle(), nullptr, TRUE);
@@ -43,11 +42,9 @@ bool TLabel::HandleMessage(TMessage& message) {
 }
 
 void TLabel::Notified(WORD code) {
-  if (code == STN_CLICKED)
-    Click();
+  if (code == STN_CLICKED) Click();
 }
 
 void TLabel::Click() const {
-  if (OnClick)
-    OnClick();
+  if (OnClick) OnClick();
 }

@@ -24,20 +24,15 @@ TControlArgs EditArgs(TControlArgs args) {
 }  // namespace
 
 TLabeledEdit::TLabeledEdit(TForm& parent, const TControlArgs& args)
-    : TControl(parent, L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
-               EditArgs(args)),
+    : TControl(parent, L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, EditArgs(args)),
       FEditLabel(parent, LabelArgs(args)) {
   // A long pasted or dropped list is never cut at the box's default limit.
   SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
 }
 
-std::wstring TLabeledEdit::Text() const {
-  return WindowText(Handle());
-}
+std::wstring TLabeledEdit::Text() const { return WindowText(Handle()); }
 
-void TLabeledEdit::SetText(const std::wstring& text) {
-  SetWindowTextW(Handle(), text.c_str());
-}
+void TLabeledEdit::SetText(const std::wstring& text) { SetWindowTextW(Handle(), text.c_str()); }
 
 void TLabeledEdit::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
@@ -49,8 +44,7 @@ bool TLabeledEdit::HandleMessage(TMessage& message) {
   if (message.Msg == WM_CHAR && OnKeyPress) {
     auto key = static_cast<wchar_t>(message.WParam);
     OnKeyPress(key);
-    if (key == 0)
-      return true;
+    if (key == 0) return true;
     message.WParam = key;
     DefaultHandler(message);
     return true;

@@ -26,8 +26,7 @@ class TCurrentFolderKeeper {
 public:
   TCurrentFolderKeeper() : FFolder(CurrentFolder()) {}
   ~TCurrentFolderKeeper() {
-    if (!FFolder.empty())
-      SetCurrentDirectoryW(FFolder.c_str());
+    if (!FFolder.empty()) SetCurrentDirectoryW(FFolder.c_str());
   }
   TCurrentFolderKeeper(const TCurrentFolderKeeper&) = delete;
   TCurrentFolderKeeper& operator=(const TCurrentFolderKeeper&) = delete;
@@ -38,31 +37,27 @@ private:
 
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
   std::wstring path = folder;
-  if (!path.empty() && path.back() != L'\\')
-    path += L'\\';
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
   return path.append(name);
 }
 
 }  // namespace
 
 std::wstring WithoutFinalBackslash(std::wstring_view folder) {
-  if (!folder.empty() && folder.back() == L'\\' &&
-      !(folder.size() >= 2 && folder[folder.size() - 2] == L':'))
+  if (!folder.empty() && folder.back() == L'\\' && !(folder.size() >= 2 && folder[folder.size() - 2] == L':'))
     folder.remove_suffix(1);
   return std::wstring(folder);
 }
 
 std::vector<std::wstring> SelectedFiles(const wchar_t* buffer, WORD fileOffset, bool oldStyle) {
   const wchar_t separator = oldStyle ? L' ' : L'\0';
-  if (fileOffset == 0 || buffer[fileOffset - 1] != separator)
-    return {buffer};
+  if (fileOffset == 0 || buffer[fileOffset - 1] != separator) return {buffer};
   const std::wstring folder(buffer, fileOffset - 1);
   std::vector<std::wstring> files;
   for (const wchar_t* name = buffer + fileOffset; *name;) {
     const wchar_t* end = std::find(name, name + wcslen(name), separator);
     files.push_back(JoinPath(folder, {name, static_cast<size_t>(end - name)}));
-    if (*end == L'\0' && separator != L'\0')
-      break;
+    if (*end == L'\0' && separator != L'\0') break;
     name = end + 1;
   }
   return files;
@@ -106,12 +101,12 @@ bool TOpenDialog::Execute() {
 }
 
 UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
-  if (msg != WM_INITDIALOG)
-    return FALSE;
+  if (msg != WM_INITDIALOG) return FALSE;
   auto& dialog = *reinterpret_cast<TOpenDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
   dialog.FHandle = hwnd;
   try {
-    dialog.FHookBinding = std::make_unique<TWindowBinding>(hwnd, [&dialog](TMessage& message) { dialog.HookMessage(message); });
+    dialog.FHookBinding =
+        std::make_unique<TWindowBinding>(hwnd, [&dialog](TMessage& message) { dialog.HookMessage(message); });
   } catch (...) {
     Application.HandleException();
   }

@@ -7,8 +7,7 @@
 // The form places the bar itself, so that it keeps the height asked for
 // instead of one the bar derives from its font.
 TStatusBar::TStatusBar(TForm& parent, const TControlArgs& args)
-    : TControl(parent, STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN, 0, args),
-      FBarHeight(args.Height) {
+    : TControl(parent, STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN, 0, args), FBarHeight(args.Height) {
   int rightEdge = -1;
   SendMessageW(Handle(), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&rightEdge));
   ParentResized();

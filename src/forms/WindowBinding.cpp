@@ -11,8 +11,7 @@ TWindowBinding::TWindowBinding(HWND window, THandler handler) : FHandle(window),
 }
 
 TWindowBinding::~TWindowBinding() {
-  if (FHandle)
-    RemoveWindowSubclass(FHandle, SubclassProc, 0);
+  if (FHandle) RemoveWindowSubclass(FHandle, SubclassProc, 0);
 }
 
 void TWindowBinding::CallDefault(TMessage& message) const {

@@ -12,20 +12,16 @@ void ClampToWorkArea(const RECT& work, int width, int height, const TClampOrder&
   for (const TWorkAreaEdge edge : order) {
     switch (edge) {
     case TWorkAreaEdge::Left:
-      if (left < work.left)
-        left = work.left;
+      if (left < work.left) left = work.left;
       break;
     case TWorkAreaEdge::Top:
-      if (top < work.top)
-        top = work.top;
+      if (top < work.top) top = work.top;
       break;
     case TWorkAreaEdge::Right:
-      if (left > work.right - width)
-        left = work.right - width;
+      if (left > work.right - width) left = work.right - width;
       break;
     case TWorkAreaEdge::Bottom:
-      if (top > work.bottom - height)
-        top = work.bottom - height;
+      if (top > work.bottom - height) top = work.bottom - height;
       break;
     }
   }

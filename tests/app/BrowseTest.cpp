@@ -124,7 +124,8 @@ TEST_F(BrowseTest, NearTheWorkAreasEdgeTheDialogStaysInsideAndLaterMovesAreTheUs
     opened = RectOf(window);
     // The system announces up to three placements while the dialog opens;
     // whatever is left of them is used up before the user's own move.
-    for (int move = 0; move < 3; ++move) SetWindowPos(window, nullptr, work.left + 5, work.top + 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    for (int move = 0; move < 3; ++move)
+      SetWindowPos(window, nullptr, work.left + 5, work.top + 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     moved = RectOf(window);
     PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
   });

@@ -18,7 +18,8 @@ struct TSplitCase {
 TEST(SplitCommandLine, BlanksSeparateQuotesGroupAndBackslashesStay) {
   const TSplitCase cases[] = {
       {"program alone", L"Vantrel.exe", {L"Vantrel.exe"}},
-      {"quoted program path", L"\"C:\\Program Files\\Vantrel\\Vantrel.exe\" a.nmea",
+      {"quoted program path",
+       L"\"C:\\Program Files\\Vantrel\\Vantrel.exe\" a.nmea",
        {L"C:\\Program Files\\Vantrel\\Vantrel.exe", L"a.nmea"}},
       {"several blanks and tabs", L"V.exe  a.nmea \t\tb.nmea  ", {L"V.exe", L"a.nmea", L"b.nmea"}},
       {"a final backslash before a quote", L"V.exe \"D:\\in\\\" a.nmea", {L"V.exe", L"D:\\in\\", L"a.nmea"}},

@@ -27,10 +27,8 @@ void PostDuringTheBatch(std::function<void()> during) {
   struct TCallWindow : TForm {
     TCallWindow() : TForm({}) { FinishCreation(); }
     bool HandleMessage(TMessage& message) override {
-      if (message.Msg != WM_APP)
-        return TForm::HandleMessage(message);
-      if (const auto run = std::exchange(Pending, nullptr))
-        run();
+      if (message.Msg != WM_APP) return TForm::HandleMessage(message);
+      if (const auto run = std::exchange(Pending, nullptr)) run();
       return true;
     }
     std::function<void()> Pending;
@@ -158,9 +156,8 @@ TEST_F(MainWindowTest, CaptionLayoutAndFixedSize) {
   for (const TPlace& place : places) {
     const RECT actual{place.Control.Left(), place.Control.Top(), place.Control.Left() + place.Control.Width(),
                       place.Control.Top() + place.Control.Height()};
-    EXPECT_TRUE(EqualRect(&actual, &place.Expected))
-        << WindowText(place.Control.Handle()) << ": " << actual.left << "," << actual.top << "," << actual.right
-        << "," << actual.bottom;
+    EXPECT_TRUE(EqualRect(&actual, &place.Expected)) << WindowText(place.Control.Handle()) << ": " << actual.left << ","
+                                                     << actual.top << "," << actual.right << "," << actual.bottom;
   }
 
   SendMessageW(FormMain->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
@@ -170,7 +167,7 @@ TEST_F(MainWindowTest, CaptionLayoutAndFixedSize) {
 
 TEST_F(MainWindowTest, VersionText) {
   const std::pair<std::uint32_t, const wchar_t*> cases[] = {
-      {0x00020004, L"2.04"}, {0x0002000A, L"2.10"}, {0x0003007B, L"3.123"},
+      {0x00020004, L"2.04"}, {0x0002000A, L"2.10"},        {0x0003007B, L"3.123"},
       {0x00020000, L"2.00"}, {0xFFFFFFFF, L"65535.65535"},
   };
   for (const auto& [version, text] : cases) EXPECT_EQ(VersionText(version), text) << std::hex << version;
@@ -473,7 +470,8 @@ TEST_F(MainWindowTest, ADroppedNameLongerThanABufferIsReadWhole) {
 
 TEST_F(MainWindowTest, NamesBeyondAsciiPassTheBoxAndTheDropUnchanged) {
   // Japanese, accented and an emoji (a surrogate pair).
-  const std::wstring names[] = {L"\u822A\u8DE1.nmea", L"r\u00E9sum\u00E9 d\u00E9j\u00E0.nmea", L"track \U0001F6F0.nmea"};
+  const std::wstring names[] = {L"\u822A\u8DE1.nmea", L"r\u00E9sum\u00E9 d\u00E9j\u00E0.nmea",
+                                L"track \U0001F6F0.nmea"};
   for (const std::wstring& name : names) {
     const fs::path input = Folder.Path() / name;
     WriteBytes(input, Sentences);
@@ -540,7 +538,8 @@ TEST_F(MainWindowTest, TheEndOfTheSessionSavesTheSettingsAndAbortsARunningBatch)
   EXPECT_EQ(Status(), L"*** Aborted by user ***");
   EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
   MSG quit;
-  EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the session, not the program, decides the end";
+  EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+      << "the session, not the program, decides the end";
 }
 
 TEST_F(MainWindowTest, ExitSavesTheSettingsAndEndsTheMessageLoop) {

@@ -40,7 +40,8 @@ namespace {
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  text.resize(
+      static_cast<std::size_t>(SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
   return text;
 }
 
@@ -104,7 +105,8 @@ void PrintRect(const char* name, HWND window) {
 }
 
 std::string Utf8(const std::wstring& text) {
-  std::string bytes(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+  std::string bytes(
+      static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr);
   bytes.pop_back();
   return bytes;
@@ -183,7 +185,8 @@ int wmain(int argc, wchar_t** argv) {
   ULONGLONG changed = GetTickCount64();
   while (GetTickCount64() < deadline) {
     if (found.Main == nullptr) EnumWindows(FindWindows, reinterpret_cast<LPARAM>(&found));
-    if (found.Main != nullptr && status == nullptr) status = FindWindowExW(found.Main, nullptr, L"msctls_statusbar32", nullptr);
+    if (found.Main != nullptr && status == nullptr)
+      status = FindWindowExW(found.Main, nullptr, L"msctls_statusbar32", nullptr);
     if (status != nullptr) {
       const std::wstring text = TextOf(status);
       if (text != statusText) {

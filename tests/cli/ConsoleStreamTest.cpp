@@ -89,7 +89,8 @@ const TCodePageCase CodePageCases[] = {
     {"a console in 65001: UTF-8", CP_UTF8, L"r\u00E9sum\u00E9 \u00D8", "r\xC3\xA9sum\xC3\xA9 \xC3\x98"},
     {"a console in 850", 850, L"r\u00E9sum\u00E9 \u00D8 \u822A\u8DE1.nmea", "r\x82sum\x82 \x9D ??.nmea"},
     {"a console in 437: its best fit", 437, L"r\u00E9sum\u00E9 \u2013 \u822A.nmea", "r\x82sum\x82 - ?.nmea"},
-    {"a console in 932: two-byte characters and a best fit", 932, L"\u822A\u8DE1 r\u00E9sum\u00E9", "\x8D\x71\x90\xD5 resume"},
+    {"a console in 932: two-byte characters and a best fit", 932, L"\u822A\u8DE1 r\u00E9sum\u00E9",
+     "\x8D\x71\x90\xD5 resume"},
 };
 
 void PrintTo(const TCodePageCase& c, std::ostream* out) { *out << c.Legend; }

@@ -39,8 +39,7 @@ TEST(ConsoleUserInterface, WithoutEscapesTheProgressLineIsCoveredWithBlanks) {
 }
 
 TEST(ConsoleUserInterface, WithEscapesEachDrawErasesTheLine) {
-  EXPECT_EQ(ProgressBytes(true),
-            NATIVE("\r\033[K résumé.nmea  Open\r\033[K a  Open\r\033[K Made: 1 file\n"));
+  EXPECT_EQ(ProgressBytes(true), NATIVE("\r\033[K résumé.nmea  Open\r\033[K a  Open\r\033[K Made: 1 file\n"));
 }
 
 TEST(ConsoleUserInterface, WithoutAPersonWatchingOnlyTheFinalStatusIsPrinted) {

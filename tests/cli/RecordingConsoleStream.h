@@ -5,7 +5,8 @@
 
 class TRecordingConsoleStream final : public TConsoleStream {
 public:
-  TRecordingConsoleStream(bool interactive, bool takesEscapes) : FInteractive(interactive), FTakesEscapes(takesEscapes) {}
+  TRecordingConsoleStream(bool interactive, bool takesEscapes)
+      : FInteractive(interactive), FTakesEscapes(takesEscapes) {}
 
   void Write(NativeStringView text) override { Text += text; }
   void Flush() override {}

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!forced)
-    std::printf("query answered %d\n", static_cast<int>(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)));
+    std::printf("query answered %d\n",
+                static_cast<int>(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)));
   SendMessageW(window, WM_ENDSESSION, TRUE, forced ? ENDSESSION_CRITICAL : ENDSESSION_LOGOFF);
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA("*", &found);

@@ -43,9 +43,15 @@ TEST_F(ConvertFileTest, WritesTheSentencesOnePerLineAndReportsEachStep) {
   EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), Gga + "\r\n" + Rmc + "\r\n" + Bds + "\r\n");
   const NativeString reading = NATIVE("status: in.nmea  Reading (100.0%)");
   const std::vector<NativeString> expected = {
-      NATIVE("status: in.nmea  Open"), NATIVE("yield"),
+      NATIVE("status: in.nmea  Open"),
+      NATIVE("yield"),
       NATIVE("report:File open: ") + input,
-      reading, NATIVE("yield"), reading, NATIVE("yield"), reading, NATIVE("yield"),
+      reading,
+      NATIVE("yield"),
+      reading,
+      NATIVE("yield"),
+      reading,
+      NATIVE("yield"),
       NATIVE("report:Completed: ") + output + NATIVE("   3 lines\r\n"),
       NATIVE("status:"),
   };
@@ -68,7 +74,7 @@ TEST_F(ConvertFileTest, AnInputWithoutSentencesWritesNothing) {
     WriteBytes(Folder / "in_T.nmea", "earlier output");
     EXPECT_EQ(ConvertFile(ui, Input(content)), NoSentence);
     EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
-                                                          NATIVE("* There is no effective data.\r\n")}));
+                                                         NATIVE("* There is no effective data.\r\n")}));
     EXPECT_EQ(ui.StatusText(), status);
     EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), "earlier output") << "an existing output stays as it was";
   }
@@ -78,8 +84,8 @@ TEST_F(ConvertFileTest, AnInputThatCannotBeOpenedIsReported) {
   const NativeString missing = Native(Folder / "missing.nmea");
   EXPECT_EQ(ConvertFile(Ui, missing), FileFailed);
   EXPECT_EQ(Ui.Events, (std::vector<NativeString>{NATIVE("status: missing.nmea  Open"), NATIVE("yield"),
-                                                   NATIVE("status:  Can not open: missing.nmea"),
-                                                   NATIVE("report:* Can not open: ") + missing + NATIVE("\r\n")}));
+                                                  NATIVE("status:  Can not open: missing.nmea"),
+                                                  NATIVE("report:* Can not open: ") + missing + NATIVE("\r\n")}));
 }
 
 TEST_F(ConvertFileTest, AnExistingOutputIsReplaced) {
@@ -115,8 +121,8 @@ TEST_F(ConvertFileTest, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
 
 TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
   WriteBytes(Folder / "in_T.nmea", "kept");
-  std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::group_read);
+  std::filesystem::permissions(Folder / "in_T.nmea",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   if (std::ofstream(Folder / "in_T.nmea", std::ios::app))
     GTEST_SKIP() << "read-only files can be written here (running as root)";
   EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), FileFailed);
@@ -141,8 +147,8 @@ TEST_F(ConvertFileTest, AFileOfSeveralReadsGivesTheSentencesAndProgressOfItsBloc
   // at the end, with noise between: the reads ahead of the scan change
   // neither the sentences nor the whole blocks that the progress counts.
   std::string content;
-  for (const std::size_t at : {std::size_t{0}, BlockSize - 4, InputReadSize - 6, InputReadSize,
-                               2 * InputReadSize + 1, 3 * InputReadSize - 2}) {
+  for (const std::size_t at : {std::size_t{0}, BlockSize - 4, InputReadSize - 6, InputReadSize, 2 * InputReadSize + 1,
+                               3 * InputReadSize - 2}) {
     while (content.size() + 1 < at)
       content += std::string(std::min<std::size_t>(at - content.size() - 1, 99), 'x') + "\n";
     content += (content.size() % 2 == 0 ? Gga : Bds) + "\r\n";
@@ -217,7 +223,8 @@ TEST_F(ConvertFileTest, RealLogsGiveTheirExpectedOutput) {
     const std::string log = std::string(name) + ".log";
     std::filesystem::copy_file(TestDataFile(log), Folder / log);
     EXPECT_GT(ConvertFile(Ui, Native(Folder / log)), 0) << name;
-    EXPECT_EQ(ReadBytes(Folder / (std::string(name) + "_T.log")), ReadBytes(TestDataFile(std::string(name) + ".expected")))
+    EXPECT_EQ(ReadBytes(Folder / (std::string(name) + "_T.log")),
+              ReadBytes(TestDataFile(std::string(name) + ".expected")))
         << name;
   }
 }

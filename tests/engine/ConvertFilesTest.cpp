@@ -27,7 +27,9 @@ protected:
     return opened;
   }
 
-  static NativeString ExtractName(const NativeString& line) { return line.substr(line.find_last_of(NATIVE("\\/")) + 1); }
+  static NativeString ExtractName(const NativeString& line) {
+    return line.substr(line.find_last_of(NATIVE("\\/")) + 1);
+  }
 
   TTempFolder Folder;
   TRecordingUserInterface Ui;

@@ -60,8 +60,8 @@ public:
   void Write(const std::string& bytes) {
 #ifdef _WIN32
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(reinterpret_cast<HANDLE>(FWriting), bytes.data(), static_cast<DWORD>(bytes.size()),
-                          &written, nullptr));
+    EXPECT_TRUE(WriteFile(reinterpret_cast<HANDLE>(FWriting), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                          nullptr));
 #else
     EXPECT_EQ(write(static_cast<int>(FWriting), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 #endif
@@ -110,7 +110,8 @@ TEST_F(ConvertStreamTest, APipeIsConvertedToItsWritersEnd) {
   EXPECT_EQ(Convert(pipe), 2);
   EXPECT_EQ(ReadBytes(Folder / "out.nmea"), Gga + "\r\n" + Rmc + "\r\n");
   // Of a size unknown, the progress counts the bytes read.
-  const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) + NATIVE(" bytes)");
+  const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) +
+                                NATIVE(" bytes)");
   EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, progress, NATIVE("")}));
   EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: stdin"),
                                                        NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")}));
@@ -217,13 +218,14 @@ TEST_F(ConvertStreamTest, ASentenceBetweenTricklingBinaryBytesReachesTheOutputSo
   });
   std::vector<steady_clock::time_point> arrived;
   UseInputFile(pipe.Reading, 0);
-  const auto converted = ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TTimedOutput>(arrived); });
+  const auto converted =
+      ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TTimedOutput>(arrived); });
   feeder.join();
   EXPECT_EQ(converted, Sentences);
   ASSERT_EQ(arrived.size(), sent.size());
   for (std::size_t i = 0; i < sent.size(); ++i)
-    EXPECT_LT(arrived[i] - sent[i], Margin) << "sentence " << i << " came "
-                                             << duration_cast<milliseconds>(arrived[i] - sent[i]).count() << " ms late";
+    EXPECT_LT(arrived[i] - sent[i], Margin)
+        << "sentence " << i << " came " << duration_cast<milliseconds>(arrived[i] - sent[i]).count() << " ms late";
 }
 
 // An output into a pipe that nobody reads: its writes stall once the pipe is
@@ -236,8 +238,8 @@ public:
     while (!bytes.empty()) {
 #ifdef _WIN32
       DWORD done = 0;
-      if (!WriteFile(reinterpret_cast<HANDLE>(FPipe.WritingEnd()), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                     nullptr))
+      if (!WriteFile(reinterpret_cast<HANDLE>(FPipe.WritingEnd()), bytes.data(), static_cast<DWORD>(bytes.size()),
+                     &done, nullptr))
         return false;
 #else
       const ssize_t done = write(static_cast<int>(FPipe.WritingEnd()), bytes.data(), bytes.size());
@@ -335,9 +337,9 @@ TEST_F(ConvertStreamTest, AWriteThatFailsMidFileStopsTheReading) {
   medium.FailingWrite = 2;
   medium.Released = true;
   ASSERT_TRUE(OpenInputFile(Native(Folder / "in.nmea")));
-  EXPECT_EQ(ConvertStream(Ui, Native(Folder / "in.nmea"), Output,
-                          [&] { return std::make_unique<TSlowOutput>(medium); }),
-            FileFailed);
+  EXPECT_EQ(
+      ConvertStream(Ui, Native(Folder / "in.nmea"), Output, [&] { return std::make_unique<TSlowOutput>(medium); }),
+      FileFailed);
   CloseFile(InputFile);
   EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
                                                        NATIVE("* File write error: ") + Output + NATIVE("\r\n")}));
@@ -352,10 +354,10 @@ class TNamedPipe {
 public:
   TNamedPipe() {
     static int count = 0;
-    const std::wstring name =
-        L"\\\\.\\pipe\\vantrel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
-    FWriting = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                nullptr);
+    const std::wstring name = L"\\\\.\\pipe\\vantrel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++count);
+    FWriting =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     EXPECT_NE(FWriting, INVALID_HANDLE_VALUE);
     const HANDLE reading = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(reading, INVALID_HANDLE_VALUE);
@@ -417,7 +419,8 @@ TEST_F(ConvertStreamTest, APipeReadOnAWorkerYieldsWhileItsWriterIsSilentAndStops
     }
   });
   UseInputFile(pipe.Reading, 0);
-  const auto result = ConvertStream(Ui, NATIVE("stdin"), Output, [this] { return CreateOutputFile(Output, TFileHandle{}); });
+  const auto result =
+      ConvertStream(Ui, NATIVE("stdin"), Output, [this] { return CreateOutputFile(Output, TFileHandle{}); });
   {
     const std::lock_guard lock(mutex);
     converted = true;

@@ -17,7 +17,8 @@ const TPathCase PathCases[] = {
     {NATIVE("C:\\logs\\track"), NATIVE("C:\\logs\\track_T"), NATIVE("track"), NATIVE("")},
     {NATIVE("C:\\logs.old\\track"), NATIVE("C:\\logs.old\\track_T"), NATIVE("track"), NATIVE("")},
     {NATIVE("C:/logs.old/track"), NATIVE("C:/logs.old/track_T"), NATIVE("track"), NATIVE("")},
-    {NATIVE("/home/me/logs.d/track.nmea"), NATIVE("/home/me/logs.d/track_T.nmea"), NATIVE("track.nmea"), NATIVE(".nmea")},
+    {NATIVE("/home/me/logs.d/track.nmea"), NATIVE("/home/me/logs.d/track_T.nmea"), NATIVE("track.nmea"),
+     NATIVE(".nmea")},
     {NATIVE("D:track.log"), NATIVE("D:track_T.log"), NATIVE("track.log"), NATIVE(".log")},
     {NATIVE("D.x:track"), NATIVE("D.x:track_T"), NATIVE("track"), NATIVE("")},
     {NATIVE("track."), NATIVE("track_T."), NATIVE("track."), NATIVE(".")},
@@ -44,11 +45,13 @@ TEST(FileNames, TheSeparatorSetDecidesWhereTheFolderEndsAndTheExtensionBegins) {
     const NativeChar* WithoutExtension;
   };
   const TCase cases[] = {
-      {NATIVE("C:\\Tools\\Vantrel.exe"), ShellSeparators, NATIVE("C:\\Tools\\"), NATIVE("Vantrel.exe"), NATIVE("C:\\Tools\\Vantrel")},
+      {NATIVE("C:\\Tools\\Vantrel.exe"), ShellSeparators, NATIVE("C:\\Tools\\"), NATIVE("Vantrel.exe"),
+       NATIVE("C:\\Tools\\Vantrel")},
       {NATIVE("C:Vantrel.exe"), ShellSeparators, NATIVE("C:"), NATIVE("Vantrel.exe"), NATIVE("C:Vantrel")},
       {NATIVE("C:\\a.b/c"), ShellSeparators, NATIVE("C:\\"), NATIVE("a.b/c"), NATIVE("C:\\a")},
       {NATIVE("C:\\a.b/c"), AnySeparator, NATIVE("C:\\a.b/"), NATIVE("c"), NATIVE("C:\\a.b/c")},
-      {NATIVE("C:\\logs.d\\track"), ShellSeparators, NATIVE("C:\\logs.d\\"), NATIVE("track"), NATIVE("C:\\logs.d\\track")},
+      {NATIVE("C:\\logs.d\\track"), ShellSeparators, NATIVE("C:\\logs.d\\"), NATIVE("track"),
+       NATIVE("C:\\logs.d\\track")},
       {NATIVE("track"), AnySeparator, NATIVE(""), NATIVE("track"), NATIVE("track")},
   };
   for (const TCase& c : cases) {
@@ -127,11 +130,11 @@ TEST(FileNames, PathLengthCountsCharactersAsWindowsDoes) {
       {L"\u00e9\u00e9", 2},
       {L"\U0001F6F0", 2},  // a surrogate pair
 #else
-      {"\xC3\xA9\xC3\xA9", 2},             // é twice
-      {"\xE8\x88\xAA\xE8\xB7\xA1", 2},     // two CJK characters
-      {"\xF0\x9F\x9B\xB0", 2},             // beyond U+FFFF: a surrogate pair on Windows
-      {"\x80\x80\x80", 3},                 // stray continuation bytes count one each
-      {"\xC3", 1},                           // a sequence cut short
+      {"\xC3\xA9\xC3\xA9", 2},          // é twice
+      {"\xE8\x88\xAA\xE8\xB7\xA1", 2},  // two CJK characters
+      {"\xF0\x9F\x9B\xB0", 2},          // beyond U+FFFF: a surrogate pair on Windows
+      {"\x80\x80\x80", 3},              // stray continuation bytes count one each
+      {"\xC3", 1},                      // a sequence cut short
       {"\xC3x", 2},
       {"\xFF\xFE", 2},
 #endif

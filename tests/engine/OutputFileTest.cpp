@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <stdexcept>
@@ -308,8 +308,8 @@ const TAtCommitCase AtCommitCases[] = {
        return MakeReadOnly(output);
      },
      false},
-    {"a folder appeared", false,
-     [](const fs::path& output, const fs::path&) { return fs::create_directory(output); }, false},
+    {"a folder appeared", false, [](const fs::path& output, const fs::path&) { return fs::create_directory(output); },
+     false},
     {"the input appeared under the output's name", false,
      [](const fs::path& output, const fs::path& input) {
        fs::create_hard_link(input, output);
@@ -325,8 +325,7 @@ const TAtCommitCase AtCommitCases[] = {
      true},
     {"the earlier output became read only", true,
      [](const fs::path& output, const fs::path&) { return MakeReadOnly(output); }, false},
-    {"the earlier output went", true,
-     [](const fs::path& output, const fs::path&) { return fs::remove(output); }, true},
+    {"the earlier output went", true, [](const fs::path& output, const fs::path&) { return fs::remove(output); }, true},
 };
 
 class AtTheCommit : public testing::TestWithParam<TAtCommitCase> {};
@@ -385,8 +384,8 @@ TEST(OutputFile, TemporaryNamesThatFilesHaveArePassedOver) {
   const fs::path path = folder / "out.nmea";
   TListing left;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const fs::path name =
-        L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+    const fs::path name = L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) +
+                          L".tmp";
     WriteBytes(folder.Path() / name, "left behind");
     left[name] = "left behind";
   }
@@ -614,8 +613,8 @@ void KillWhileWriting(const fs::path& path) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
   SetEnvironmentVariableW(KilledOutputVariable, path.c_str());
-  const bool started = CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &child);
+  const bool started =
+      CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
   SetEnvironmentVariableW(KilledOutputVariable, nullptr);
   CloseHandle(writer);
   char answer = 0;

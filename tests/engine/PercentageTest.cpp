@@ -16,11 +16,11 @@ const TPercentageCase PercentageCases[] = {
     {1, 3, NATIVE("33.3")},
     {2, 3, NATIVE("66.7")},
     {1, 8, NATIVE("12.5")},
-    {1, 16, NATIVE("6.3")},     // 6.25 exactly: a half rounds away from zero
-    {3, 16, NATIVE("18.8")},    // 18.75 exactly
-    {1, 1600, NATIVE("0.1")},   // 0.0625
-    {1, 2000, NATIVE("0.1")},   // 0.05 is stored a little above a half
-    {3, 2000, NATIVE("0.1")},   // 0.15 is stored a little below a half
+    {1, 16, NATIVE("6.3")},    // 6.25 exactly: a half rounds away from zero
+    {3, 16, NATIVE("18.8")},   // 18.75 exactly
+    {1, 1600, NATIVE("0.1")},  // 0.0625
+    {1, 2000, NATIVE("0.1")},  // 0.05 is stored a little above a half
+    {3, 2000, NATIVE("0.1")},  // 0.15 is stored a little below a half
     {999, 1000, NATIVE("99.9")},
     {9995, 10000, NATIVE("100.0")},
     {8192, 4096, NATIVE("200.0")},  // an input that grew while it was read
@@ -34,9 +34,7 @@ TEST(Percentage, OneDecimalWithExactHalvesRoundedAwayFromZero) {
         << c.BytesRead << " of " << c.InputSize;
 }
 
-TEST(Percentage, UsesTheGivenDecimalSeparator) {
-  EXPECT_EQ(FormatPercentage(1, 2, NATIVE(',')), NATIVE("50,0"));
-}
+TEST(Percentage, UsesTheGivenDecimalSeparator) { EXPECT_EQ(FormatPercentage(1, 2, NATIVE(',')), NATIVE("50,0")); }
 
 TEST(Percentage, DecimalText) {
   EXPECT_EQ(DecimalText(0), NATIVE("0"));

@@ -1,12 +1,12 @@
 #include "PipeReader.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,10 +77,16 @@ TEST_P(PipeReader, ReadsOnAfterAReadOfNothingUntilItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Reads, PipeReader,
     testing::ValuesIn(std::vector<TPipeReaderCase>{
-        {"a read of nothing from a pipe is no end", true, {{"$GP"}, {""}, {"RMC"}, {"", ERROR_BROKEN_PIPE}}, "$GPRMC",
+        {"a read of nothing from a pipe is no end",
+         true,
+         {{"$GP"}, {""}, {"RMC"}, {"", ERROR_BROKEN_PIPE}},
+         "$GPRMC",
          TReadResult::Ended},
         {"reads of nothing in a row", true, {{""}, {""}, {"$GP"}}, "$GP", TReadResult::Ended},
-        {"a read of nothing from what is no pipe is its end", false, {{"$GP"}, {""}, {"RMC"}}, "$GP",
+        {"a read of nothing from what is no pipe is its end",
+         false,
+         {{"$GP"}, {""}, {"RMC"}},
+         "$GP",
          TReadResult::Ended},
         {"a failed read fails", true, {{"$GP"}, {"", ERROR_ACCESS_DENIED}, {"RMC"}}, "$GP", TReadResult::Failed},
     }));

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "ReferenceRules.h"
 #include "ProcessorFeatures.h"
+#include "ReferenceRules.h"
 #include "ScanPath.h"
 #include "ScanPathTest.h"
 #include "SentenceScanner.h"
@@ -55,8 +55,9 @@ std::string WithChecksum(const std::string& body) { return body + ChecksumField(
 
 // Two stars among the last five characters, each place taken in turn; the
 // check's table has each line's reason.
-const std::string SecondStarLines[] = {"$GPGGA,1**61X", "$GPGGA,1*4*55", "$GPGGA,1*4B*X", "$GPGGA,1*4BX*", "$GPGGA,1**61",
-                                       "$GPGGA,0Q*1*0", "$GPGGA,0a**1",  "$GPGGA,A0*B*",  "$GPGGA,1*4B*"};
+const std::string SecondStarLines[] = {"$GPGGA,1**61X", "$GPGGA,1*4*55", "$GPGGA,1*4B*X",
+                                       "$GPGGA,1*4BX*", "$GPGGA,1**61",  "$GPGGA,0Q*1*0",
+                                       "$GPGGA,0a**1",  "$GPGGA,A0*B*",  "$GPGGA,1*4B*"};
 const std::vector<std::string> SecondStarSentences = {"$GPGGA,1*4B*X", "$GPGGA,1*4BX*", "$GPGGA,1*4B*"};
 
 // The lines above, each with a byte that is dropped inserted at place.
@@ -87,7 +88,11 @@ const TScanCase ScanCases[] = {
     {"empty lines between", Gga + "\r\n\r\n\n\r" + Rmc + "\n", {Gga, Rmc}},
     {"no line end at the end of the file", Gga + "\r\n" + Rmc, {Gga}},
     {"bytes before the dollar", "abc\x01\xB5\x62" + Gga + "\r\n", {Gga}},
-    {"tab, NUL and high bytes inside are dropped", std::string("$GPGGA,\t1\0*4\xFF" "B\r\n", 16), {Gga}},
+    {"tab, NUL and high bytes inside are dropped",
+     std::string("$GPGGA,\t1\0*4\xFF"
+                 "B\r\n",
+                 16),
+     {Gga}},
     {"two on one line: the tail wins", Gga + Rmc + "\r\n", {Rmc}},
     {"double dollar", "$" + Gga + "\r\n", {Gga}},
     {"talker letters G and B", "$BDGSV,1,1*44\n", {"$BDGSV,1,1*44"}},
@@ -107,9 +112,14 @@ const TScanCase ScanCases[] = {
     {"bytes 31, 127, 128 and 255 dropped, 32 and 126 kept", "$GPGGA,\x1F~ \x7F\x80\xFF*24\r\n", {"$GPGGA,~ *24"}},
     {"binary bytes inside a sentence across the border", Noise4090 + "\n" + "$GPG\x01\xB5GA,1*4B\r\n", {Gga}},
     {"a line end first in the block ends a line with binary bytes",
-     std::string(4083, 'x') + "\n" + "$GPGGA,\x01" "1*4B" + "\r" + "XYZ\n", {Gga}},
+     std::string(4083, 'x') + "\n" +
+         "$GPGGA,\x01"
+         "1*4B" +
+         "\r" + "XYZ\n",
+     {Gga}},
     {"binary bytes up to a line end that ends the block",
-     std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n", {Gga, Rmc}},
+     std::string(4081, 'x') + "\n" + Gga + "\x01\xB5\n" + Rmc + "\n",
+     {Gga, Rmc}},
     {"two on one line with binary bytes between", Gga + "\x01\xB5\x62" + Rmc + "\r\n", {Rmc}},
     {"a binary record across blocks behind a dollar", "$" + BinaryRecord(6000) + Gga + "\n" + Rmc + "\n", {Gga, Rmc}},
     {"two stars among the last five, at each place", SecondStarLog(0), SecondStarSentences},
@@ -150,10 +160,10 @@ TEST_P(SentenceScannerOnPath, AgreesWithThePlainRulesAtEveryOffset) {
     const std::string& sentence = sentences[shift % std::size(sentences)];
     input += std::string(shift % 71, 'x') + (shift % 3 == 0 ? "\r\n" : "\n");
     std::string line = sentence;
-    if (shift % 5 == 1) line.insert(shift % line.size(), 1, '\x01');          // a byte that is dropped
-    if (shift % 7 == 2) line.insert(0, BinaryRecord(shift));                 // a binary record before it
-    if (shift % 11 == 3) line.insert(shift % line.size(), sentence);         // two on one line
-    if (shift % 13 == 4) line[line.size() - 1] ^= 1;                         // a wrong checksum
+    if (shift % 5 == 1) line.insert(shift % line.size(), 1, '\x01');  // a byte that is dropped
+    if (shift % 7 == 2) line.insert(0, BinaryRecord(shift));          // a binary record before it
+    if (shift % 11 == 3) line.insert(shift % line.size(), sentence);  // two on one line
+    if (shift % 13 == 4) line[line.size() - 1] ^= 1;                  // a wrong checksum
     input += line + (shift % 2 == 0 ? "\r\n" : "\r");
   }
   input += Gga;  // no line end: not a sentence
@@ -360,13 +370,16 @@ TEST_P(SentenceScannerOnPath, ALongLineKeepsOnlyTheTailsThatMayStillBeSentences)
       for (const char byte : std::string_view(line).substr(block * BlockSize, BlockSize))
         if (static_cast<unsigned char>(byte) >= 32 && static_cast<unsigned char>(byte) <= 126) printable += byte;
       ASSERT_LE(candidate.size(), 2 * MaxSentenceLength) << "block " << block;
-      const std::size_t firstTail = printable.find('$', printable.size() - std::min(printable.size(), MaxSentenceLength));
+      const std::size_t firstTail =
+          printable.find('$', printable.size() - std::min(printable.size(), MaxSentenceLength));
       if (firstTail != std::string::npos) {
-        ASSERT_GE(candidate.size(), printable.size() - firstTail) << "a tail within a sentence length is lost, block " << block;
+        ASSERT_GE(candidate.size(), printable.size() - firstTail)
+            << "a tail within a sentence length is lost, block " << block;
       }
       if (candidate.size() >= before + (printable.size() - printableBefore)) continue;
       ++cuts;
-      ASSERT_LE(candidate.size(), MaxSentenceLength + BlockSize) << "the cut kept tails from farther back, block " << block;
+      ASSERT_LE(candidate.size(), MaxSentenceLength + BlockSize)
+          << "the cut kept tails from farther back, block " << block;
       ASSERT_TRUE(candidate.starts_with('$') && printable.ends_with(candidate)) << "block " << block;
     }
     EXPECT_GE(cuts, 1);

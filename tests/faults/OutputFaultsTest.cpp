@@ -21,7 +21,7 @@ struct TOutputCase {
   const char* Legend;
   NativeString Postfix;
   std::function<void(const fs::path& input, const fs::path& output)> Make;  // before the conversions
-  std::function<THold(const fs::path& output)> Hold;                       // during them
+  std::function<THold(const fs::path& output)> Hold;                        // during them
   bool HitsEveryEntry = false;
 };
 
@@ -133,7 +133,8 @@ TEST_F(LockedFiles, AReadOnlyFolderIsAWriteError) {
 TEST_F(LockedFiles, AReadOnlyExistingOutputIsAWriteErrorAndStaysAsItWas) {
   const fs::path folder = *Root / "output";
   if (std::ofstream(folder / "in_T.nmea", std::ios::app))
-    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder / "in_T.nmea" << " unwritable for this user";
+    GTEST_SKIP() << "neither chattr +i nor chmod made " << folder / "in_T.nmea"
+                 << " unwritable for this user";
   ExpectFailure(folder / "in.nmea", {.Line = NATIVE("* File write error: ") + Native(folder / "in_T.nmea") + LineEnd,
                                      .Status = NATIVE(" in.nmea  Reading (100.0%)")});
 }
@@ -165,8 +166,9 @@ TEST_F(LockedFiles, AnEarlierOutputInAFolderThatTakesNoFileIsWrittenOver) {
   TRecordingUserInterface ui;
   EXPECT_EQ(ConvertFile(ui, input), 2);
   const NativeString output = Native(folder / "in_T.nmea");
-  EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + input,
-                                                        NATIVE("Completed: ") + output + NATIVE("   2 lines") + LineEnd}));
+  EXPECT_EQ(ui.ReportLines,
+            (std::vector<NativeString>{NATIVE("File open: ") + input,
+                                       NATIVE("Completed: ") + output + NATIVE("   2 lines") + LineEnd}));
   expected[NATIVE("in_T.nmea")] = Gga + "\r\n" + Rmc + "\r\n";
   EXPECT_EQ(Snapshot(folder), expected) << "written over, and nothing else in the folder";
 }

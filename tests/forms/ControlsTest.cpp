@@ -27,8 +27,7 @@ RECT BoundsIn(HWND parent, HWND child) {
 // A form as the main window lays it out.
 class ControlsTest : public testing::Test {
 protected:
-  TForm Form{{.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single,
-              .Charset = ANSI_CHARSET}};
+  TForm Form{{.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single, .Charset = ANSI_CHARSET}};
   TStatusBar StatusBar{Form, {.Height = 19}};
   TLabeledEdit Edit{Form, {.Left = 72, .Top = 15, .Width = 550, .Height = 21, .Caption = L"File name", .TabOrder = 0}};
   TButton Button{Form, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 1}};
@@ -39,8 +38,7 @@ TEST_F(ControlsTest, LabeledEditPassesEachCharacterThroughKeyPress) {
   std::vector<wchar_t> keys;
   Edit.OnKeyPress = [&](wchar_t& key) {
     keys.push_back(key);
-    if (key == L'\r')
-      key = 0;
+    if (key == L'\r') key = 0;
   };
   Edit.SetText(L"a.nmea");
   SendMessageW(Edit.Handle(), EM_SETSEL, 6, 6);
@@ -96,7 +94,7 @@ TEST_F(ControlsTest, KeysWorkAsInADialog) {
   const struct {
     UINT Key;
     HWND Expected;
-  } moves[] = {{VK_RIGHT, Button.Handle()}, {VK_DOWN, exit.Handle()},  {VK_RIGHT, browse.Handle()},
+  } moves[] = {{VK_RIGHT, Button.Handle()}, {VK_DOWN, exit.Handle()}, {VK_RIGHT, browse.Handle()},
                {VK_LEFT, exit.Handle()},    {VK_UP, Button.Handle()}, {VK_LEFT, browse.Handle()}};
   for (const auto& move : moves) {
     press(move.Key);
@@ -153,8 +151,8 @@ TEST_F(ControlsTest, ShortCutSeesKeysOfAnyFormBeforeTheFocusedControl) {
   PostKeyDown(memo.Handle(), VK_ESCAPE);
   PostKeyDown(Edit.Handle(), VK_F4, WM_SYSKEYDOWN);
   Application.ProcessMessages();
-  EXPECT_EQ(seen, (std::vector<std::string>{"shortcut 27", "control 27", "shortcut 27", "control 27",
-                                             "shortcut 115", "control 115"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"shortcut 27", "control 27", "shortcut 27", "control 27", "shortcut 115",
+                                            "control 115"}));
   EXPECT_TRUE(report.Visible());  // Esc in the memo does not close its form
 
   seen.clear();
@@ -211,9 +209,9 @@ TEST(Memo, AppendLineAddsLinesAndKeepsEmptyLinesOfAFinalBreak) {
   memo.AppendLine(L"File open: C:\\logs\\a.nmea");
   memo.AppendLine(L"Completed: C:\\logs\\a_T.nmea   3 lines\r\n");
   memo.AppendLine(L"* first\r\nsecond");
-  EXPECT_EQ(memo.Lines(), (std::vector<std::wstring>{L"File open: C:\\logs\\a.nmea",
-                                                     L"Completed: C:\\logs\\a_T.nmea   3 lines", L"",
-                                                     L"* first", L"second"}));
+  EXPECT_EQ(memo.Lines(),
+            (std::vector<std::wstring>{L"File open: C:\\logs\\a.nmea", L"Completed: C:\\logs\\a_T.nmea   3 lines", L"",
+                                       L"* first", L"second"}));
 
   memo.Clear();
   EXPECT_TRUE(memo.Lines().empty());
@@ -225,8 +223,7 @@ TEST(Memo, AppendLineAddsLinesAndKeepsEmptyLinesOfAFinalBreak) {
 
   memo.Clear();
   const std::wstring line(70, L'x');
-  for (int i = 0; i < 1000; ++i)
-    memo.AppendLine(std::to_wstring(i) + line);
+  for (int i = 0; i < 1000; ++i) memo.AppendLine(std::to_wstring(i) + line);
   const auto lines = memo.Lines();
   ASSERT_EQ(lines.size(), 1000u);  // far beyond the box's default 32767 characters
   EXPECT_EQ(lines.back(), L"999" + line);

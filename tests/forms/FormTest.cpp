@@ -33,10 +33,20 @@ TEST(Form, IsCreatedWithItsClientSizeBorderAndFontOwnedByTheMainForm) {
     bool Sizeable;
   };
   const TCase cases[] = {
-      {"fixed", {.Caption = L"Vantrel  Ver2.04", .ClientWidth = 648, .ClientHeight = 98,
-                 .BorderStyle = TBorderStyle::Single, .Charset = ANSI_CHARSET}, false},
-      {"sizeable", {.Caption = L"Report", .ClientWidth = 540, .ClientHeight = 287,
-                    .BorderStyle = TBorderStyle::Sizeable, .Charset = DEFAULT_CHARSET}, true},
+      {"fixed",
+       {.Caption = L"Vantrel  Ver2.04",
+        .ClientWidth = 648,
+        .ClientHeight = 98,
+        .BorderStyle = TBorderStyle::Single,
+        .Charset = ANSI_CHARSET},
+       false},
+      {"sizeable",
+       {.Caption = L"Report",
+        .ClientWidth = 540,
+        .ClientHeight = 287,
+        .BorderStyle = TBorderStyle::Sizeable,
+        .Charset = DEFAULT_CHARSET},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Legend);
@@ -143,8 +153,8 @@ TEST(Form, MinimizedOrMaximizedItKnowsWhereARestorePutsIt) {
     ShowWindow(form.Handle(), command);
     const RECT restored = form.RestoredRect();
     EXPECT_TRUE(EqualRect(&restored, &before))
-        << restored.left << "," << restored.top << "," << restored.right << "," << restored.bottom << " for a window at "
-        << form.Left() << "," << form.Top();
+        << restored.left << "," << restored.top << "," << restored.right << "," << restored.bottom
+        << " for a window at " << form.Left() << "," << form.Top();
     ShowWindow(form.Handle(), SW_RESTORE);
   }
   EXPECT_EQ(form.Left(), 123);
@@ -390,7 +400,13 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
   const TCase cases[] = {
       {"own exception", [] { throw Exception(L"Cannot create : C:\\logs"); }, L"Cannot create : C:\\logs."},
       {"ends with a blank", [] { throw Exception(L"Cannot Copy : "); }, L"Cannot Copy : "},
-      {"standard exception in UTF-8", [] { throw std::runtime_error("Gr\xC3\xB6\xC3\x9F" "e"); }, L"Größe."},
+      {"standard exception in UTF-8",
+       [] {
+         throw std::runtime_error(
+             "Gr\xC3\xB6\xC3\x9F"
+             "e");
+       },
+       L"Größe."},
   };
   // Its events and a message of its own fail.
   struct TFailingForm : TForm {
@@ -398,8 +414,7 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
     void FormCreate() override { throw Exception(L"Cannot create : C:\\ini"); }
     void FormResize() override { Resized = true; }
     bool HandleMessage(TMessage& message) override {
-      if (message.Msg == WM_DROPFILES)
-        throw Exception(L"Cannot Copy : a.ini");
+      if (message.Msg == WM_DROPFILES) throw Exception(L"Cannot Copy : a.ini");
       return TForm::HandleMessage(message);
     }
     bool Resized = false;

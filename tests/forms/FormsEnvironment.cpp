@@ -21,7 +21,6 @@ private:
   std::unique_ptr<TForm> FMainForm;
 };
 
-[[maybe_unused]] testing::Environment* const Environment =
-    testing::AddGlobalTestEnvironment(new TFormsEnvironment);
+[[maybe_unused]] testing::Environment* const Environment = testing::AddGlobalTestEnvironment(new TFormsEnvironment);
 
 }  // namespace

@@ -24,8 +24,7 @@ protected:
   void SetUp() override {
     Folder = fs::temp_directory_path() / ("forms-open-dialog-" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(Folder);
-    for (const char* name : {"a.txt", "b.txt"})
-      std::ofstream(Folder / name) << "$GPGGA,1*4B\r\n";
+    for (const char* name : {"a.txt", "b.txt"}) std::ofstream(Folder / name) << "$GPGGA,1*4B\r\n";
     Dialog.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
     Dialog.SetInitialDir(Folder.wstring() + L"\\");
     Dialog.OnShow = [this] {

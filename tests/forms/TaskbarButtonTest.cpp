@@ -15,8 +15,7 @@ namespace {
 struct TFormWithButton : TForm {
   TFormWithButton() : TForm({.ClientWidth = 200, .ClientHeight = 100}) { FinishCreation(); }
   bool HandleMessage(TMessage& message) override {
-    if (Button)
-      Button->FormMessage(message);
+    if (Button) Button->FormMessage(message);
     return TForm::HandleMessage(message);
   }
   std::optional<TFormTaskbarButton> Button;

@@ -32,7 +32,8 @@ TEST(ErrorBoxText, AddsAFinalPeriodOnlyAfterACharacterAboveIt) {
 // What a test runner prints of an exception that nothing caught.
 TEST(Exception, WhatIsTheMessageInUtf8) {
   EXPECT_STREQ(Exception(L"Cannot create the window Größe 航跡").what(),
-               "Cannot create the window Gr\xC3\xB6\xC3\x9F" "e \xE8\x88\xAA\xE8\xB7\xA1");
+               "Cannot create the window Gr\xC3\xB6\xC3\x9F"
+               "e \xE8\x88\xAA\xE8\xB7\xA1");
   EXPECT_STREQ(Exception(L"").what(), "");
 }
 
@@ -47,7 +48,8 @@ TEST(InitialDir, LosesAFinalBackslashUnlessAColonStandsBeforeIt) {
       {L"C:\\logs\\\\", L"C:\\logs\\"},  // only one backslash goes
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WithoutFinalBackslash(c.Input), c.Expected) << "folder: " << testing::PrintToString(std::wstring(c.Input));
+    EXPECT_EQ(WithoutFinalBackslash(c.Input), c.Expected)
+        << "folder: " << testing::PrintToString(std::wstring(c.Input));
 }
 
 struct TSelectionCase {

@@ -3,8 +3,6 @@
 // calls, and loading the DLL fails.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return reason != DLL_PROCESS_ATTACH;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) { return reason != DLL_PROCESS_ATTACH; }
 
 extern "C" __declspec(dllexport) void Call(HWND, int, wchar_t*, void*, void*) {}

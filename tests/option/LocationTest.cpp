@@ -53,8 +53,7 @@ TEST_F(SettingsLocation, PerUserFolderThatCannotBeMadeRaisesWithItsTrailingBacks
 
 TEST_F(SettingsLocation, IniFileNameLiesBesideTheExecutable) {
   std::vector<wchar_t> path(32768);
-  const std::wstring executable(path.data(),
-                                GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  const std::wstring executable(path.data(), GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
   ASSERT_TRUE(executable.ends_with(L".exe"));
   EXPECT_EQ(GetIniFileName(), executable.substr(0, executable.size() - 4) + L".ini");
 }
@@ -65,17 +64,14 @@ TEST_F(SettingsLocation, FileHeldOpenWithoutSharingCountsZero) {
   EXPECT_GT(LatestFileTime(path), 0);
 
   // Held as a logger holds it: others may read, but it does not share.
-  const HANDLE held =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(LatestFileTime(path), 0);
   CloseHandle(held);
   EXPECT_EQ(LatestFileTime(Native(Root / "absent.ini")), 0);
 }
 
-FILETIME FileTimeOf(std::uint64_t ticks) {
-  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
+FILETIME FileTimeOf(std::uint64_t ticks) { return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}; }
 
 // 2024-03-01 12:34:56.789 UTC in 100-nanosecond ticks since 1601.
 constexpr std::uint64_t March2024 = (1709296496ULL + 11644473600ULL) * 10000000ULL + 7890000ULL;
@@ -86,9 +82,9 @@ TEST(FileTimeToLocalDateTime, CountsDaysSince1899InLocalTimeToTheMillisecond) {
   const FILETIME utc = FileTimeOf(March2024);
   FILETIME local;
   ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
-  const double offsetDays =
-      (static_cast<double>((std::uint64_t{local.dwHighDateTime} << 32 | local.dwLowDateTime)) -
-       static_cast<double>(March2024)) / (864000000000.0);
+  const double offsetDays = (static_cast<double>((std::uint64_t{local.dwHighDateTime} << 32 | local.dwLowDateTime)) -
+                             static_cast<double>(March2024)) /
+                            (864000000000.0);
   const double expected = 45352 + (((12 * 60 + 34) * 60 + 56) * 1000 + 789) / 86400000.0 + offsetDays;
 
   EXPECT_NEAR(FileTimeToLocalDateTime(utc), expected, 1e-9);

@@ -17,20 +17,15 @@ constexpr wchar_t ProgramName[] = L"option_locked_tests";
 // comes in VANTREL_LOCKED_FOLDER and Wine maps / to Z:\.
 std::wstring LockedFolderPath() {
   std::vector<wchar_t> unix(32768);
-  const DWORD length =
-      GetEnvironmentVariableW(L"VANTREL_LOCKED_FOLDER", unix.data(), static_cast<DWORD>(unix.size()));
+  const DWORD length = GetEnvironmentVariableW(L"VANTREL_LOCKED_FOLDER", unix.data(), static_cast<DWORD>(unix.size()));
   std::wstring folder = L"Z:" + std::wstring(unix.data(), length) + L"\\";
   for (wchar_t& c : folder)
     if (c == L'/') c = L'\\';
   return length ? folder : std::wstring();
 }
 
-std::uint64_t Ticks(const FILETIME& time) {
-  return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
-}
-FILETIME FileTimeOf(std::uint64_t ticks) {
-  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
+std::uint64_t Ticks(const FILETIME& time) { return std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; }
+FILETIME FileTimeOf(std::uint64_t ticks) { return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}; }
 
 class LockedFolder : public testing::Test {
 protected:
@@ -62,8 +57,7 @@ protected:
     std::filesystem::create_directories(PerUser);
     WriteBytes(Target, "per-user");
     const FILETIME when = FileTimeOf(SourceTicks() + ticksAfterSource);
-    const HANDLE target =
-        CreateFileW(Target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE target = CreateFileW(Target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_TRUE(SetFileTime(target, &when, nullptr, &when));
     CloseHandle(target);
   }
@@ -111,8 +105,7 @@ TEST_F(LockedFolder, PerUserFileIsReplacedOnlyWhenOlder) {
 
 TEST_F(LockedFolder, SettingsFileHeldOpenWithoutSharingIsNotCopied) {
   // Held as a logger holds it: others may read, but it does not share.
-  const HANDLE held =
-      CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE held = CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(WritableIniFileName(Source), Target);
   CloseHandle(held);

@@ -56,8 +56,7 @@ const TPlacementCase ClampingCases[] = {
     {"wider, out on the right: right edges meet", Work, 1400, 200, 100, 100, 100, -120},
     {"taller, out at the top: top edges meet", Work, 300, 900, -50, 100, 0, 100},
     {"taller, out at the bottom: top edges meet", Work, 300, 900, 100, 100, 0, 100},
-    {"on a monitor left of and above the primary", {-1920, -1080, 0, -40}, 300, 200, -1100, -1950, -1080,
-     -1920},
+    {"on a monitor left of and above the primary", {-1920, -1080, 0, -40}, 300, 200, -1100, -1950, -1080, -1920},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Clamping, testing::ValuesIn(ClampingCases));
@@ -107,8 +106,8 @@ TEST(GetWorkArea, IsTheWorkAreaOfTheNearestMonitor) {
   for (const POINT at : {POINT{100, 100}, POINT{5000, 5000}, POINT{-5000, 300}}) {
     TTestWindow window(at.x, at.y, 300, 200);
     const RECT found = GetWorkArea(window.Handle());
-    EXPECT_TRUE(EqualRect(&found, &work)) << "window at " << at.x << ", " << at.y << ": " << found.left
-                                          << ", " << found.top << ", " << found.right << ", " << found.bottom;
+    EXPECT_TRUE(EqualRect(&found, &work)) << "window at " << at.x << ", " << at.y << ": " << found.left << ", "
+                                          << found.top << ", " << found.right << ", " << found.bottom;
   }
 }
 

@@ -43,9 +43,7 @@ protected:
     Postfix.clear();
   }
 
-  void WriteSettings(const std::wstring& lines) {
-    WriteBytes(Path, Mark + Utf16Bytes(L"[Option]\r\n" + lines));
-  }
+  void WriteSettings(const std::wstring& lines) { WriteBytes(Path, Mark + Utf16Bytes(L"[Option]\r\n" + lines)); }
   TPosition Position() const { return {Window.Top(), Window.Left()}; }
   void ExpectUntouched() const {
     EXPECT_EQ(Postfix, L"_old");
@@ -69,9 +67,8 @@ TEST_F(SettingsFile, LoadCreatesTheMarkAloneAndSaveWritesTheKeysInOrder) {
   Window.SetTop(312);
   Window.SetLeft(436);
   SaveOptions();
-  EXPECT_EQ(ReadBytes(Path),
-            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_T\r\nInitialDir=C:\\logs\r\n"
-                              L"MainTop=312\r\nMainLeft=436\r\n"));
+  EXPECT_EQ(ReadBytes(Path), Mark + Utf16Bytes(L"[Option]\r\nPostfix=_T\r\nInitialDir=C:\\logs\r\n"
+                                               L"MainTop=312\r\nMainLeft=436\r\n"));
 }
 
 TEST_F(SettingsFile, FileWithoutTheMarkStaysSingleByte) {
@@ -82,8 +79,7 @@ TEST_F(SettingsFile, FileWithoutTheMarkStaysSingleByte) {
   const std::string bytes = ReadBytes(Path);
   EXPECT_TRUE(bytes.starts_with("[Option]\r\n")) << bytes;
   EXPECT_EQ(bytes.find('\0'), std::string::npos) << bytes;
-  for (const char* line :
-       {"Postfix=_\xE9\r\n", "InitialDir=C:\\start\r\n", "MainTop=100\r\n", "MainLeft=100\r\n"})
+  for (const char* line : {"Postfix=_\xE9\r\n", "InitialDir=C:\\start\r\n", "MainTop=100\r\n", "MainLeft=100\r\n"})
     EXPECT_NE(bytes.find(line), std::string::npos) << line << " missing from " << bytes;
 }
 
@@ -115,23 +111,33 @@ struct TReadCase {
 
 const TReadCase ReadCases[] = {
     {"empty Postfix", L"Postfix=\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T", L"C:\\start", false, {120, 140}},
-    {"a Postfix", L"Postfix=_clean\r\nMainTop=120\r\nMainLeft=140\r\n", L"_clean", L"C:\\start", false,
-     {120, 140}},
-    {"no Postfix key", L"InitialDir=D:\\data\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T", L"D:\\data", false,
+    {"a Postfix", L"Postfix=_clean\r\nMainTop=120\r\nMainLeft=140\r\n", L"_clean", L"C:\\start", false, {120, 140}},
+    {"no Postfix key",
+     L"InitialDir=D:\\data\r\nMainTop=120\r\nMainLeft=140\r\n",
+     L"_T",
+     L"D:\\data",
+     false,
      {120, 140}},
     {"empty InitialDir", L"Postfix=_P\r\nInitialDir=\r\n", L"_P", L"", true, {}},
     {"only MainTop", L"Postfix=_P\r\nMainTop=120\r\n", L"_P", L"C:\\start", true, {}},
     {"only MainLeft valid", L"MainTop=12a\r\nMainLeft=140\r\n", L"_T", L"C:\\start", true, {}},
     {"MainTop for no position", L"MainTop=2147483647\r\nMainLeft=140\r\n", L"_T", L"C:\\start", true, {}},
     {"MainLeft beyond 32 bits", L"MainTop=120\r\nMainLeft=2147483648\r\n", L"_T", L"C:\\start", true, {}},
-    {"hexadecimal and quoted blanks", L"MainTop=\" $78\"\r\nMainLeft=0x8C\r\n", L"_T", L"C:\\start", false,
-     {120, 140}},
-    {"hexadecimal two's complement, left of the work area", L"MainTop=120\r\nMainLeft=$FFFFFF9C\r\n", L"_T",
-     L"C:\\start", false, {120, 0}},
+    {"hexadecimal and quoted blanks", L"MainTop=\" $78\"\r\nMainLeft=0x8C\r\n", L"_T", L"C:\\start", false, {120, 140}},
+    {"hexadecimal two's complement, left of the work area",
+     L"MainTop=120\r\nMainLeft=$FFFFFF9C\r\n",
+     L"_T",
+     L"C:\\start",
+     false,
+     {120, 0}},
     // A settings file passes from hand to hand: no postfix of it may lead an
     // output out of its input's folder.
-    {"a Postfix that climbs out of the folder", L"Postfix=\\..\\..\\x\r\nMainTop=120\r\nMainLeft=140\r\n", L"_T",
-     L"C:\\start", false, {120, 140}},
+    {"a Postfix that climbs out of the folder",
+     L"Postfix=\\..\\..\\x\r\nMainTop=120\r\nMainLeft=140\r\n",
+     L"_T",
+     L"C:\\start",
+     false,
+     {120, 140}},
     {"a Postfix with a slash", L"Postfix=_a/../b\r\n", L"_T", L"C:\\start", true, {}},
     {"a Postfix naming a stream", L"Postfix=_T:hidden\r\n", L"_T", L"C:\\start", true, {}},
     {"a Postfix with a wildcard", L"Postfix=_*\r\n", L"_T", L"C:\\start", true, {}},
@@ -188,9 +194,8 @@ TEST_F(SettingsFile, FailedSaveStepKeepsTheLaterKeysInTheFile) {
   Postfix = L"_new";
   Window.FailInitialDir = true;
   SaveOptions();
-  EXPECT_EQ(ReadBytes(Path),
-            Mark + Utf16Bytes(L"[Option]\r\nPostfix=_new\r\nInitialDir=D:\\old\r\n"
-                              L"MainTop=1\r\nMainLeft=2\r\n"));
+  EXPECT_EQ(ReadBytes(Path), Mark + Utf16Bytes(L"[Option]\r\nPostfix=_new\r\nInitialDir=D:\\old\r\n"
+                                               L"MainTop=1\r\nMainLeft=2\r\n"));
 }
 
 struct TIntegerCase {

@@ -12,13 +12,9 @@ TAppDataOverride::TAppDataOverride(const std::wstring& folder) {
   SetEnvironmentVariableW(L"APPDATA", folder.c_str());
 }
 
-TAppDataOverride::~TAppDataOverride() {
-  SetEnvironmentVariableW(L"APPDATA", FWasSet ? FOld.c_str() : nullptr);
-}
+TAppDataOverride::~TAppDataOverride() { SetEnvironmentVariableW(L"APPDATA", FWasSet ? FOld.c_str() : nullptr); }
 
-bool PathExists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Utf16Bytes(const std::wstring& text) {
   std::string bytes;
@@ -53,9 +49,8 @@ const wchar_t* TestWindowClass() {
 }  // namespace
 
 TTestWindow::TTestWindow(int left, int top, int width, int height)
-    : FHandle(CreateWindowExW(0, TestWindowClass(), L"Vantrel test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                              left, top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
-                              nullptr)),
+    : FHandle(CreateWindowExW(0, TestWindowClass(), L"Vantrel test", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, left, top,
+                              width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)),
       FInitialDir(L"C:\\start") {
   if (!FHandle) throw std::runtime_error("cannot create the test window");
 }
