@@ -51,6 +51,16 @@ struct TRejected {
   bool operator==(const TRejected&) const = default;
 };
 
+// The scan's rejects, as this restatement lists them.
+class TRecordedRejects final : public TRejectSink {
+public:
+  void Take(const TRejectedLine& line) override {
+    Lines.push_back(
+        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
+  }
+  std::vector<TRejected> Lines;
+};
+
 struct TAccounted {
   TLogAccount Account;
   std::vector<TRejected> Rejects;

@@ -51,15 +51,6 @@ private:
 // Where the blocks are put, aligned as the scanner's reads are.
 alignas(64) unsigned char BlockMemory[BlockSize];
 
-class TRecordedRejects final : public TRejectSink {
-public:
-  void Take(const TRejectedLine& line) override {
-    Lines.push_back(
-        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
-  }
-  std::vector<Reference::TRejected> Lines;
-};
-
 // The sentences of one scan of log, with the account when given one.
 std::vector<std::string> Scan(std::string_view log, unsigned seed, TScanAccount* account) {
   TCollected collected(seed);
@@ -95,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Scan(log, seed, nullptr) != expected) std::abort();
 
   TLogAccount account;
-  TRecordedRejects rejects;
+  Reference::TRecordedRejects rejects;
   TScanAccount accounting(account, &rejects);
   if (Scan(log, seed, &accounting) != expected) std::abort();
   const Reference::TAccounted accounted = Reference::Account(log);

@@ -18,15 +18,6 @@ namespace {
 const std::string Gga = "$GPGGA,1*4B";
 const std::string Rmc = "$GNRMC,X*21";
 
-class TRecordedRejects final : public TRejectSink {
-public:
-  void Take(const TRejectedLine& line) override {
-    Lines.push_back(
-        {line.Spot.Line, line.Spot.Offset, std::string(RejectReasonName(line.Reason)), std::string(line.Candidate)});
-  }
-  std::vector<Reference::TRejected> Lines;
-};
-
 class TAnySentence final : public TSentenceSink {
 public:
   explicit TAnySentence(bool stopBehindEach) : FStop(stopBehindEach) {}
@@ -43,7 +34,7 @@ enum class TScanMode { ResumedBehindEachSentence, Through, WithoutRejects };
 // end.
 Reference::TAccounted AccountOfFile(const std::filesystem::path& path, TScanMode mode) {
   Reference::TAccounted result;
-  TRecordedRejects rejects;
+  Reference::TRecordedRejects rejects;
   {
     const TAccountingScan accounting(result.Account, mode == TScanMode::WithoutRejects ? nullptr : &rejects);
     EXPECT_TRUE(OpenInputFile(Native(path)));
