@@ -1,6 +1,7 @@
 #include "LineReasons.h"
 
 #include "CheckSentence.h"
+#include "ScanBlock.h"
 
 std::string_view RejectReasonName(TRejectReason reason) {
   switch (reason) {
@@ -31,7 +32,7 @@ std::optional<TChecksumPair> ChecksumPairOf(std::string_view candidate) {
 }
 
 std::optional<TRejectReason> FirstRuleFailed(std::string_view candidate) {
-  if (candidate.size() < 10) return TRejectReason::Short;
+  if (candidate.size() < MinSentenceLength) return TRejectReason::Short;
   if (candidate[1] != 'G' && candidate[1] != 'B') return TRejectReason::Talker;
   if (candidate[6] != ',') return TRejectReason::Comma;
   if (FindChecksumStar(candidate) == candidate.size()) return TRejectReason::NoChecksum;

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr std::size_t MinSentenceLength = 10;
-
 // The address field: "G" or "B" second (GP, GN, BD, ...), "," seventh.
 bool HasSentenceShape(std::string_view tail) {
   return tail.size() >= MinSentenceLength && (tail[1] == 'G' || tail[1] == 'B') && tail[6] == ',';
