@@ -2,9 +2,11 @@
 # test runs in a temporary folder of its own that goes at exit, and finish
 # gives the verdict as the exit status. cli runs the tool ($program, under
 # $runner when set), text reads a report without the CR that Wine's console
-# layer may add.
+# layer may add. A `text X | grep -q` stops reading at its first match, so a
+# long text's tr then dies of SIGPIPE, which pipefail would count as the
+# pipeline's failure: text takes that death as done.
 cli() { ${runner:-} "$program" "$@"; }
-text() { tr -d '\r' <"$1"; }
+text() { tr -d '\r' <"$1" || [ $? -eq 141 ]; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
