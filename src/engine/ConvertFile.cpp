@@ -32,11 +32,16 @@ class TProgressText {
 public:
   explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(Key()) {}
 
-  // Asked for after every sentence: the check stays inline, the rest apart.
-  const NativeString& Text() {
-    if (FText.empty() || BytesRead != FTextBytesRead || DecimalSeparator != FSeparator) Refresh();
-    return FText;
+  // Looked at after every sentence, and true when the text may have changed
+  // since it last looked: at first, once per block, and when the user's
+  // decimal separator has changed. The check stays inline, the rest apart.
+  bool Renew() {
+    if (!FText.empty() && BytesRead == FTextBytesRead && DecimalSeparator == FSeparator) return false;
+    Refresh();
+    return true;
   }
+
+  const NativeString& Text() const { return FText; }
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
@@ -78,8 +83,10 @@ class TReadingProgress {
 public:
   TReadingProgress(TUserInterface& ui, NativeStringView fileName) : FUi(ui), FText(fileName), FYieldedAt(BytesRead) {}
 
+  // The text is handed on only when it may have changed, which spares the
+  // user interface a copy per sentence; the yield stays.
   void ShowSentence() {
-    FUi.SetStatusText(FText.Text());
+    if (FText.Renew()) FUi.SetStatusText(FText.Text());
     Yield();
   }
 
@@ -90,7 +97,7 @@ public:
 
   // While the input or the output waits, or between blocks.
   void Beat() {
-    if (FText.Moved()) FUi.SetStatusText(FText.Text());
+    if (FText.Moved() && FText.Renew()) FUi.SetStatusText(FText.Text());
     Yield();
   }
 

@@ -112,7 +112,7 @@ TEST_F(ConvertStreamTest, APipeIsConvertedToItsWritersEnd) {
   // Of a size unknown, the progress counts the bytes read.
   const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) +
                                 NATIVE(" bytes)");
-  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, progress, NATIVE("")}));
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, NATIVE("")}));
   EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: stdin"),
                                                        NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")}));
 }
