@@ -196,12 +196,13 @@ void ReportOpen(TUserInterface& ui, const NativeString& inputPath) {
 }
 
 // ConvertStream's body, for callers that guard it and have reported the open.
+// ofFile: the output is a file (see TSentenceWriter).
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
-                              const TCreateOutput& createOutput, std::string_view preamble) {
+                              const TCreateOutput& createOutput, std::string_view preamble, bool ofFile) {
   const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
   TSentenceWriter writer(
-      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
+      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested, ofFile);
   const bool writing = ReadAllSentences(progress, writer);
   if (AbortRequested) return AbortedByUser;
   if (writing && writer.Count() == 0) {
@@ -228,7 +229,7 @@ std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, co
                            const TCreateOutput& createOutput, std::string_view preamble) {
   return Guarded(ui, inputPath, [&] {
     ReportOpen(ui, inputPath);
-    return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble);
+    return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble, false);
   });
 }
 
@@ -250,6 +251,6 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
     // Named here, so that a failure to name it fails this file alone.
     const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
     return ConvertOpenInput(
-        ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble());
+        ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble(), true);
   });
 }

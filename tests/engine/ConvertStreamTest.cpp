@@ -175,6 +175,33 @@ TEST_F(ConvertStreamTest, ASlowCommitKeepsTheConversionYielding) {
   EXPECT_EQ(medium.Bytes, Gga + "\r\n");
 }
 
+// The worker thread of a writer whose output failed serves the next one:
+// that one's output comes whole, its failure left behind.
+TEST_F(ConvertStreamTest, AWorkerKeptFromAFailedOutputWritesTheNextOneWhole) {
+  const std::atomic<bool> stop{false};
+  const std::string sentence = Gga + std::string(60, ' ');
+  const auto fillChunks = [&](TSentenceWriter& writer, int chunks) {
+    std::string written;
+    for (std::size_t i = 0; written.size() < chunks * TOutputChunk::Size && writer.Append(sentence); ++i)
+      written += sentence + "\r\n";
+    return written;
+  };
+  TSlowMedium failing;
+  failing.FailingWrite = 1;
+  {
+    TSentenceWriter writer([&] { return std::make_unique<TSlowOutput>(failing); }, "", [] {}, stop, true);
+    fillChunks(writer, 3);
+    EXPECT_FALSE(writer.Commit());
+  }
+  TSlowMedium medium;
+  medium.Released = true;
+  TSentenceWriter writer([&] { return std::make_unique<TSlowOutput>(medium); }, "", [] {}, stop, true);
+  const std::string written = fillChunks(writer, 3);
+  EXPECT_TRUE(writer.Commit());
+  EXPECT_EQ(medium.Bytes, written);
+  EXPECT_GE(medium.Writes, 3) << "the chunks went through the worker";
+}
+
 // An output that notes when each sentence reached it.
 class TTimedOutput final : public TOutputFile {
 public:
