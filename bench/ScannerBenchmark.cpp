@@ -5,8 +5,11 @@
 // buffer that is handed on and reused when full, so that the figure is the
 // scan's and not that of fresh memory.
 //   scanner_benchmark LOG [benchmark options]
-// VANTREL_SCAN=sse2|avx2|avx512 times that path; one the processor lacks is
-// refused.
+// ScanLog/plain/PATH times each path the processor has (sse2, avx2,
+// avx512), ScanLog/plain the one the scanner takes (VANTREL_SCAN=sse2|avx2|
+// avx512 asks for another; one the processor lacks is refused), and
+// MemchrDollar the runtime's memchr finding every "$" of the same buffer: the
+// ceiling of any scan, which must at least look at each "$".
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 
 #include "LogAccount.h"
 #include "OutputChunk.h"
+#include "ProcessorFeatures.h"
 #include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "SentenceScanner.h"
@@ -67,19 +71,45 @@ void ScanLogOnce(TScanPath path, std::string& candidate, TOutputBuffer& output, 
   benchmark::DoNotOptimize(account.Kept);
 }
 
-void ScanLog(benchmark::State& state, bool accounting) {
+void ScanLogOnPath(benchmark::State& state, TScanPath path, bool accounting) {
   std::string candidate;
   TOutputBuffer output;
-  const TScanPath path = ScanPathInUse();
   for (auto _ : state) ScanLogOnce(path, candidate, output, accounting);
   state.counters["sentences"] = static_cast<double>(output.Sentences) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));
-  state.SetLabel(std::string(ScanPathName(ScanPathInUse())));
+  state.SetLabel(std::string(ScanPathName(path)));
 }
+
+void ScanLog(benchmark::State& state, bool accounting) { ScanLogOnPath(state, ScanPathInUse(), accounting); }
 
 // The scan as a conversion makes it, and as --stats makes it.
 BENCHMARK_CAPTURE(ScanLog, plain, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanLog, keeping_the_account, true)->Unit(benchmark::kMillisecond);
+
+void MemchrDollar(benchmark::State& state) {
+  std::int64_t dollars = 0;
+  for (auto _ : state) {
+    dollars = 0;
+    const unsigned char* const end = Log.Bytes + Log.Size;
+    for (const unsigned char* at = Log.Bytes;
+         (at = static_cast<const unsigned char*>(std::memchr(at, '$', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at)
+      ++dollars;
+    benchmark::DoNotOptimize(dollars);
+  }
+  state.counters["dollars"] = static_cast<double>(dollars);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Log.Size));
+}
+BENCHMARK(MemchrDollar)->Unit(benchmark::kMillisecond);
+
+// Each path the processor has, so that figures compare across machines.
+void RegisterEveryPath() {
+  for (const TScanPath path : ScanPaths)
+    if (ProcessorHas(path))
+      benchmark::RegisterBenchmark(("ScanLog/plain/" + std::string(ScanPathName(path))).c_str(), ScanLogOnPath, path,
+                                   false)
+          ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
@@ -103,6 +133,7 @@ int main(int argc, char** argv) {
   Log.Bytes = Log.Storage.get() + (64 - reinterpret_cast<std::uintptr_t>(Log.Storage.get()) % 64) % 64;
   Log.Size = log.size();
   std::memcpy(Log.Bytes, log.data(), log.size());
+  RegisterEveryPath();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -276,12 +276,18 @@ stats_rows=$(bench/stats-cost.sh "$cli" "$log" "$plain" "$runs")
 # ---- The scanner alone -----------------------------------------------------
 say "the scanner alone"
 scan_rate() {
-  build/linux/bench/scanner_benchmark "$1" --benchmark_filter=ScanLog/plain --benchmark_min_time=1 --benchmark_repetitions="$runs" \
+  build/linux/bench/scanner_benchmark "$1" --benchmark_filter='^ScanLog/plain$' --benchmark_min_time=1 --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 ~ /_median"?$/ { print $6 }'
 }
 scan_mixed=$(scan_rate "$log")
 scan_plain=$(scan_rate "$plain")
+say "the scanner alone on each path, against memchr"
+path_rows="$(bench/scan-paths.sh build/linux/bench/scanner_benchmark "$log" "test log" "$runs")
+$(bench/scan-paths.sh build/linux/bench/scanner_benchmark "$plain" "plain NMEA" "$runs")"
+
+# ---- What an output costs beyond its bytes ---------------------------------
+output_rows=$(bench/output-cost.sh "$cli" "$log" "$runs")
 
 # ---- The table -------------------------------------------------------------
 mb() { calc "%.0f" "$1 / $2 / 1e6"; }
@@ -322,7 +328,7 @@ Medians of $runs runs ($slow_runs for GPSBabel, memory and growth).
 | # | Measure | Figure | Ratio | Target | Holds |
 |---|---|---|---|---|---|
 | 1 | cat of the test log to /dev/null | $(ms "$cat_s") ms, $(mb "$log_bytes" "$cat_s") MB/s | 1 | | |
-| 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 2.5× | $(holds "$cli_ratio <= 2.5") |
+| 2 | vantrel-cli on the test log | $(ms "$cli_s") ms, $(mb "$log_bytes" "$cli_s") MB/s | ${cli_ratio}× cat | ≤ 1.6× | $(holds "$cli_ratio <= 1.6") |
 $babel_row
 | 3 | vantrel-cli, same plain NMEA | $(ms "$plain_s") ms, $(mb "$plain_bytes" "$plain_s") MB/s | $plain_ratio | ≥ 100× | $plain_holds |
 | 4 | vantrel-cli.exe under Wine, test log | $(net_cell "$wine_cli_s" "$wine_cli_start_s" "$wine_cli_net_s") | ${wine_ratio}× vantrel-cli, each less start and end (whole runs ${wine_whole_ratio}×) | ≤ 1.5× | $(holds "$wine_ratio <= 1.5") |
@@ -331,10 +337,12 @@ $window_row
 | 6 | peak memory of vantrel-cli, ten million sentences | $(mib "$rss_many_kib") MiB ($(calc "%.0f" "$many_bytes / 1e6") MB) | | ≤ 32 MiB | $(holds "$rss_many_kib <= 32768") |
 | 7 | scanner alone, test log in memory | $(calc "%.0f" "$scan_mixed / 1e6") MB/s | | ≥ 5000 MB/s | $(holds "$scan_mixed >= 5e9") |
 | 7 | scanner alone, plain NMEA in memory | $(calc "%.0f" "$scan_plain / 1e6") MB/s | | ≥ 5000 MB/s | $(holds "$scan_plain >= 5e9") |
+$path_rows
 | 8 | vantrel-cli on 256 MiB of zeros | $(ms "$zeros_cli_s") ms (cat $(ms "$zeros_cat_s") ms) | ${zeros_ratio}× cat | ≤ 2× | $(holds "$zeros_ratio <= 2") |
 | 8 | vantrel-cli on 256 MiB of random bytes without "\$" | $(ms "$random_cli_s") ms (cat $(ms "$random_cat_s") ms) | ${random_ratio}× cat | ≤ 2× | $(holds "$random_ratio <= 2") |
 | 9 | growth: vantrel-cli on 256 MB, 1 GiB, 4 GiB of the log | ${growth_rates[0]}, ${growth_rates[1]}, ${growth_rates[2]} MB/s | 4 GiB at ${growth_flat}× 256 MB | flat (≥ 0.8×) | $(holds "$growth_flat >= 0.8") |
 $parallel_rows
 $latency_rows
 $stats_rows
+$output_rows
 EOF

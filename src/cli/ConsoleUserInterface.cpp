@@ -23,7 +23,8 @@ TConsoleUserInterface::TConsoleUserInterface(TConsoleStream& report, TConsoleStr
     : FReport(report), FStatus(status), FInterrupted(interrupted) {}
 
 void TConsoleUserInterface::SetStatusText(const NativeString& text) {
-  FStatusText = text;
+  // The conversion may hand on again the text it showed last.
+  if (text != FStatusText) FStatusText = text;
   if (!FStatus.IsInteractive()) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - FLastDrawn < ProgressInterval) return;

@@ -32,11 +32,16 @@ class TProgressText {
 public:
   explicit TProgressText(NativeStringView fileName) : FFileName(fileName), FKey(Key()) {}
 
-  // Asked for after every sentence: the check stays inline, the rest apart.
-  const NativeString& Text() {
-    if (FText.empty() || BytesRead != FTextBytesRead || DecimalSeparator != FSeparator) Refresh();
-    return FText;
+  // Looked at after every sentence, and true when the text may have changed
+  // since it last looked: at first, once per block, and when the user's
+  // decimal separator has changed. The check stays inline, the rest apart.
+  bool Renew() {
+    if (!FText.empty() && BytesRead == FTextBytesRead && DecimalSeparator == FSeparator) return false;
+    Refresh();
+    return true;
   }
+
+  const NativeString& Text() const { return FText; }
 
   // Whether the percentage has moved from the text handed out last, or from
   // where the reading began.
@@ -78,8 +83,10 @@ class TReadingProgress {
 public:
   TReadingProgress(TUserInterface& ui, NativeStringView fileName) : FUi(ui), FText(fileName), FYieldedAt(BytesRead) {}
 
+  // The text is handed on only when it may have changed, which spares the
+  // user interface a copy per sentence; the yield stays.
   void ShowSentence() {
-    FUi.SetStatusText(FText.Text());
+    if (FText.Renew()) FUi.SetStatusText(FText.Text());
     Yield();
   }
 
@@ -90,7 +97,7 @@ public:
 
   // While the input or the output waits, or between blocks.
   void Beat() {
-    if (FText.Moved()) FUi.SetStatusText(FText.Text());
+    if (FText.Moved() && FText.Renew()) FUi.SetStatusText(FText.Text());
     Yield();
   }
 
@@ -189,12 +196,13 @@ void ReportOpen(TUserInterface& ui, const NativeString& inputPath) {
 }
 
 // ConvertStream's body, for callers that guard it and have reported the open.
+// ofFile: the output is a file (see TSentenceWriter).
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
-                              const TCreateOutput& createOutput, std::string_view preamble) {
+                              const TCreateOutput& createOutput, std::string_view preamble, bool ofFile) {
   const TReadAheadScope readingAhead;
   TReadingProgress progress(ui, ExtractFileName(inputPath));
   TSentenceWriter writer(
-      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested);
+      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested, ofFile);
   const bool writing = ReadAllSentences(progress, writer);
   if (AbortRequested) return AbortedByUser;
   if (writing && writer.Count() == 0) {
@@ -221,7 +229,7 @@ std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, co
                            const TCreateOutput& createOutput, std::string_view preamble) {
   return Guarded(ui, inputPath, [&] {
     ReportOpen(ui, inputPath);
-    return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble);
+    return ConvertOpenInput(ui, inputPath, outputPath, createOutput, preamble, false);
   });
 }
 
@@ -243,6 +251,6 @@ std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path) {
     // Named here, so that a failure to name it fails this file alone.
     const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
     return ConvertOpenInput(
-        ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble());
+        ui, path, outputPath, [&] { return CreateOutputFile(outputPath, InputFile); }, OutputFilePreamble(), true);
   });
 }

@@ -33,8 +33,10 @@ bool OpenReported(TUserInterface& ui, const NativeString& inputPath, const std::
 // OpenReported), as a stream; ConvertFile is built on it, so everything the
 // user sees is the same:
 // - Reads until the input ends or AbortRequested is set. Sets the status
-//   text " name  Reading (x%)" (name: the file name of inputPath) after every
-//   sentence, and whenever the percentage has moved; yields to the user
+//   text " name  Reading (x%)" (name: the file name of inputPath) at the
+//   first sentence of every block and after a change of DecimalSeparator
+//   (another sentence of the block would show the same text), and whenever
+//   the percentage has moved; yields to the user
 //   interface after every sentence, after every block read without one, and
 //   about every 20 ms while the input or the output waits. Every call of ui
 //   is made on the calling thread.

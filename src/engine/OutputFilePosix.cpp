@@ -196,7 +196,11 @@ public:
       unlinkat(FFolder.Get(), FTemporary.Name.c_str(), 0);
   }
 
-  bool Write(std::string_view bytes) override { return WriteAll(FTemporary.File.Get(), bytes); }
+  bool Write(std::string_view bytes) override {
+    if (!WriteAll(FTemporary.File.Get(), bytes)) return false;
+    StartWriteBack(bytes.size());
+    return true;
+  }
 
 private:
   // POSIX has no share modes, so the file is opened for writing (without
@@ -224,6 +228,7 @@ private:
     auto temporary = CreateTemporaryIn(FFolder.Get());
     if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
     FTemporary = std::move(*temporary);
+    FReplacing = FEarlier.IsOpen();
     FEarlier.Reset();
     return TCreated::Done;
   }
@@ -250,6 +255,8 @@ private:
   }
 
   bool Replace() override {
+    // Only its status is needed from here on.
+    FEarlier.Reset();
     const int file = FTemporary.File.Get();
     TakeOwnerAndMode(file, FEarlierStatus);
     if (fsync(file) != 0) return false;
@@ -275,13 +282,28 @@ private:
            FEarlier.Reset();
   }
 
+  // An output that replaces an earlier one must be on the disk before it
+  // takes its name: its writing back starts with each chunk while the scan
+  // goes on, so that the commit's flush waits only for what the disk still
+  // owes.
+  void StartWriteBack(std::size_t size) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (FReplacing)
+      sync_file_range(FTemporary.File.Get(), static_cast<off_t>(FWritten), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    FWritten += size;
+  }
+
   TDescriptor FFolder;
   std::string FName;
   TFileHandle FInput;
   TOutputCalls FCalls;
   TTemporary FTemporary;
-  bool FPlaced = false;  // the temporary is the output now
-  TDescriptor FEarlier;  // what Examine found
+  bool FPlaced = false;        // the temporary is the output now
+  bool FReplacing = false;     // an earlier output stood at the path at the start
+  std::uint64_t FWritten = 0;  // bytes of the temporary
+  TDescriptor FEarlier;        // what Examine found
   bool FEarlierReadable = false;
   struct stat FEarlierStatus {};
 };

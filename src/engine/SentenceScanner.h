@@ -23,7 +23,8 @@
 // - chunk: the sentences gathered with their line ends (SentenceWriter.h,
 //   OutputChunk.h) [conversion].
 // - output: the chunks written by the writer's worker (SentenceWriter.cpp,
-//   OutputFile*.cpp) and committed in OutputCommit.cpp's order [worker].
+//   OutputFile*.cpp) and committed in OutputCommit.cpp's order [worker; a
+//   file's output of one chunk, at the end, conversion].
 //
 // CheckSentence (CheckSentence.cpp) is the plain form of the checksum test;
 // the kernel's fast forms of it (IsUsualSentence, FindSentence) are built

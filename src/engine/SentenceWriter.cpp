@@ -13,8 +13,12 @@ constexpr auto WaitSlice = std::chrono::milliseconds(20);
 }  // namespace
 
 TSentenceWriter::TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting,
-                                 const std::atomic<bool>& stop)
-    : FCreateOutput(std::move(createOutput)), FWhileWaiting(std::move(whileWaiting)), FStop(stop), FFilling(preamble) {}
+                                 const std::atomic<bool>& stop, bool ofFile)
+    : FCreateOutput(std::move(createOutput)),
+      FWhileWaiting(std::move(whileWaiting)),
+      FStop(stop),
+      FOfFile(ofFile),
+      FFilling(preamble) {}
 
 // No user interface here: this may run while an exception unwinds.
 TSentenceWriter::~TSentenceWriter() {
@@ -45,6 +49,8 @@ bool TSentenceWriter::HandOverGathered(std::chrono::steady_clock::duration older
 }
 
 bool TSentenceWriter::Commit() {
+  // A file's output of one chunk: nothing was handed over yet.
+  if (FOfFile && FOutput && !FWorker.Started()) return FOutput->Write(FFilling.Bytes()) && FOutput->Commit();
   if (!FOutput || !HandOver(TJob::Commit, false)) return false;
   WaitForWorker(false);
   const std::lock_guard lock(FMutex);

@@ -4,6 +4,10 @@
 // thread writes while the scan goes on. So memory stays small whatever the
 // output's size, and neither a slow disk nor the final flush keeps the thread
 // that scans from yielding. The output is created at the first sentence.
+// A file's output whose bytes fit one chunk is written and committed on the
+// calling thread instead: it is gone to the system's cache at once, and in a
+// batch of many small logs two handovers per file to a thread that a busy
+// machine wakes late would cost more than their scans.
 
 #include <atomic>
 #include <chrono>
@@ -27,8 +31,9 @@ public:
 
   // Once stop is set, a wait for the worker is given up, and a write that
   // the output holds up (a pipe whose reader reads nothing) is interrupted.
+  // ofFile: the output is a file, whose writes never wait for a reader.
   TSentenceWriter(TCreateOutput createOutput, std::string_view preamble, TWhileWaiting whileWaiting,
-                  const std::atomic<bool>& stop);
+                  const std::atomic<bool>& stop, bool ofFile = false);
   TSentenceWriter(const TSentenceWriter&) = delete;
   TSentenceWriter& operator=(const TSentenceWriter&) = delete;
   // Waits for the worker's current write, or once stop is set interrupts it;
@@ -71,6 +76,7 @@ private:
   TCreateOutput FCreateOutput;
   TWhileWaiting FWhileWaiting;
   const std::atomic<bool>& FStop;
+  bool FOfFile;
   std::unique_ptr<TOutputFile> FOutput;
   TOutputChunk FFilling;  // the chunk being gathered
   std::int64_t FCount = 0;

@@ -48,9 +48,7 @@ TEST_F(ConvertFileTest, WritesTheSentencesOnePerLineAndReportsEachStep) {
       NATIVE("report:File open: ") + input,
       reading,
       NATIVE("yield"),
-      reading,
       NATIVE("yield"),
-      reading,
       NATIVE("yield"),
       NATIVE("report:Completed: ") + output + NATIVE("   3 lines\r\n"),
       NATIVE("status:"),
@@ -140,6 +138,25 @@ TEST_F(ConvertFileTest, ProgressAdvancesByWholeBlocksWithTheLocalesSeparator) {
   EXPECT_EQ(Ui.EventsOf(NATIVE("status")),
             (std::vector<NativeString>{NATIVE(" track.nmea  Open"), NATIVE(" track.nmea  Reading (50,0%)"),
                                        NATIVE(" track.nmea  Reading (100,0%)"), NATIVE("")}));
+}
+
+TEST_F(ConvertFileTest, TheProgressIsHandedOnOncePerBlockAndFollowsTheSeparatorAtOnce) {
+  // Three blocks of three sentences each; the separator changes after the
+  // first sentence of the second block, as the regional settings may.
+  std::string content;
+  for (int block = 0; block < 3; ++block) {
+    const std::string sentences = Gga + "\n" + Rmc + "\n" + Bds + "\n";
+    content += sentences + std::string(BlockSize - sentences.size() - 1, 'x') + "\n";
+  }
+  Ui.OnYield = [](int yield) {
+    if (yield == 5) DecimalSeparator = NATIVE(',');  // 1 the opening, 2 to 4 the first block's
+  };
+  EXPECT_EQ(ConvertFile(Ui, Input(content)), 9);
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")),
+            (std::vector<NativeString>{NATIVE(" in.nmea  Open"), NATIVE(" in.nmea  Reading (33.3%)"),
+                                       NATIVE(" in.nmea  Reading (66.7%)"), NATIVE(" in.nmea  Reading (66,7%)"),
+                                       NATIVE(" in.nmea  Reading (100,0%)"), NATIVE("")}));
+  EXPECT_EQ(Ui.Yields, 1 + 9) << "a yield after the opening and after every sentence";
 }
 
 TEST_F(ConvertFileTest, AFileOfSeveralReadsGivesTheSentencesAndProgressOfItsBlocks) {

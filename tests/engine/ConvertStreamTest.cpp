@@ -112,7 +112,7 @@ TEST_F(ConvertStreamTest, APipeIsConvertedToItsWritersEnd) {
   // Of a size unknown, the progress counts the bytes read.
   const NativeString progress = NATIVE(" stdin  Reading (") + DecimalText(static_cast<std::int64_t>(content.size())) +
                                 NATIVE(" bytes)");
-  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, progress, NATIVE("")}));
+  EXPECT_EQ(Ui.EventsOf(NATIVE("status")), (std::vector<NativeString>{progress, NATIVE("")}));
   EXPECT_EQ(Ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: stdin"),
                                                        NATIVE("Completed: ") + Output + NATIVE("   2 lines\r\n")}));
 }
@@ -173,6 +173,33 @@ TEST_F(ConvertStreamTest, ASlowCommitKeepsTheConversionYielding) {
   EXPECT_EQ(ConvertStream(Ui, NATIVE("stdin"), Output, [&] { return std::make_unique<TSlowOutput>(medium); }), 1);
   EXPECT_EQ(yieldsWhileCommitting, 3);
   EXPECT_EQ(medium.Bytes, Gga + "\r\n");
+}
+
+// The worker thread of a writer whose output failed serves the next one:
+// that one's output comes whole, its failure left behind.
+TEST_F(ConvertStreamTest, AWorkerKeptFromAFailedOutputWritesTheNextOneWhole) {
+  const std::atomic<bool> stop{false};
+  const std::string sentence = Gga + std::string(60, ' ');
+  const auto fillChunks = [&](TSentenceWriter& writer, int chunks) {
+    std::string written;
+    for (std::size_t i = 0; written.size() < chunks * TOutputChunk::Size && writer.Append(sentence); ++i)
+      written += sentence + "\r\n";
+    return written;
+  };
+  TSlowMedium failing;
+  failing.FailingWrite = 1;
+  {
+    TSentenceWriter writer([&] { return std::make_unique<TSlowOutput>(failing); }, "", [] {}, stop, true);
+    fillChunks(writer, 3);
+    EXPECT_FALSE(writer.Commit());
+  }
+  TSlowMedium medium;
+  medium.Released = true;
+  TSentenceWriter writer([&] { return std::make_unique<TSlowOutput>(medium); }, "", [] {}, stop, true);
+  const std::string written = fillChunks(writer, 3);
+  EXPECT_TRUE(writer.Commit());
+  EXPECT_EQ(medium.Bytes, written);
+  EXPECT_GE(medium.Writes, 3) << "the chunks went through the worker";
 }
 
 // An output that notes when each sentence reached it.
