@@ -73,7 +73,6 @@ TFormMain::~TFormMain() {
 }
 
 bool TFormMain::HandleMessage(TMessage& message) {
-  FTaskbarButton.FormMessage(message);
   switch (message.Msg) {
   case WM_DROPFILES:
     WMDropFiles(message);
@@ -219,8 +218,7 @@ bool TFormMain::RefusedDuringBatch() const {
 void TFormMain::OpenDialog1Show() {
   FOpenDialog1hWnd = OpenDialog1.OldStyleDialog() ? OpenDialog1.Handle() : GetParent(OpenDialog1.Handle());
   FOpenDialog1MoveFlag = 3;
-  FNewOpenDialog1WndProc =
-      std::make_unique<TWindowBinding>(FOpenDialog1hWnd, [this](TMessage& message) { OpenDialog1WndProc(message); });
+  FNewOpenDialog1WndProc = std::make_unique<TOpenDialog1Window>(FOpenDialog1hWnd, *this);
 }
 
 void TFormMain::OpenDialog1WndProc(TMessage& message) {
@@ -237,8 +235,9 @@ void TFormMain::OpenDialog1WndProc(TMessage& message) {
     GetWindowRect(FOpenDialog1hWnd, &dialog);
     const int width = dialog.right - dialog.left;
     const int height = dialog.bottom - dialog.top;
-    int x = main.left + ((main.right - main.left) - width) / 2;
-    int y = main.top + ((main.bottom - main.top) - height) / 2;
+    int x = 0;
+    int y = 0;
+    CentreIn(main, width, height, x, y);
     // Each axis towards its far edge last: a dialog larger than the work area
     // keeps its OK and Cancel buttons, at its bottom right, on the screen.
     ClampToWorkArea(work, width, height,

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TForm;
 
@@ -65,7 +64,6 @@ private:
 
   std::wstring FTitle;
   TForm* FMainForm = nullptr;
-  std::vector<TForm*> FForms;
   bool FTerminated = false;
   bool FBusyCursor = false;
   TMessageBoxFunction FMessageBox = MessageBoxW;

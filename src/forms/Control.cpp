@@ -19,11 +19,10 @@ HWND CreateControlWindow(TForm& parent, const wchar_t* className, DWORD style, D
 }  // namespace
 
 TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle, const TControlArgs& args)
-    : FParent(parent),
+    : TWindowBinding(CreateControlWindow(parent, className, style, exStyle, args, parent.FNextControlId++)),
+      FParent(parent),
       FTabOrder(args.TabOrder),
-      FCursor(args.Cursor),
-      FBinding(CreateControlWindow(parent, className, style, exStyle, args, parent.FNextControlId++),
-               [this](TMessage& message) { Dispatch(message); }) {
+      FCursor(args.Cursor) {
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
   parent.AddControl(*this);
 }
@@ -58,8 +57,4 @@ bool TControl::HandleMessage(TMessage& message) {
     return true;
   }
   return false;
-}
-
-void TControl::Dispatch(TMessage& message) {
-  if (!HandleMessage(message)) FBinding.CallDefault(message);
 }

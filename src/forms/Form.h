@@ -10,8 +10,10 @@
 
 #include "Font.h"
 #include "Message.h"
+#include "WindowBinding.h"
 
 class TControl;
+class TFormTaskbarButton;
 
 enum class TBorderStyle {
   Single,  // thin frame, the user cannot resize by dragging
@@ -39,19 +41,15 @@ struct TSizeConstraints {
   int MaxHeight = 0;
 };
 
-class TForm {
+class TForm : public TWindowObject {
 public:
   // Creates the window hidden. The first form created becomes the main form;
   // the others are owned by it, so only the main form has a task-bar button.
   explicit TForm(const TFormArgs& args);
   // Unbinds the window before destroying it, so no handler of the form or of
   // its controls runs while they are being destroyed.
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
+  ~TForm() override;
 
-  // 0 once the window is gone.
-  HWND Handle() const { return FHandle; }
   HFONT Font() const { return FFont.Handle(); }
 
   // Raises FormCreate, then FormResize for the first layout. The derived form
@@ -104,7 +102,7 @@ protected:
   // and DefaultHandler must not see the message. A derived form handles its
   // own messages and leaves every other one to TForm::HandleMessage, the
   // form's own handling, which raises the events below.
-  virtual bool HandleMessage(TMessage& message);
+  bool HandleMessage(TMessage& message) override;
   // The system's handling of a message; sets its result.
   void DefaultHandler(TMessage& message) const;
 
@@ -122,10 +120,10 @@ protected:
 private:
   friend class TApplication;
   friend class TControl;
+  friend class TFormTaskbarButton;
 
   static ATOM FormClass();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static TForm* FromHandle(HWND hwnd);
   // The keys of a dialog: Tab and Shift+Tab move between the controls, the
   // arrow keys between the push buttons, Enter clicks the focused push button.
   static bool HandleDialogKey(const MSG& message);
@@ -140,6 +138,8 @@ private:
   bool SetCursorOver(TMessage& message) const;
   void SelectNextControl(HWND from, bool previous) const;
   void SelectNextButton(HWND from, bool previous) const;
+  // Centres the form over `area`, then pulls it into `work`.
+  void CentreInside(const RECT& area, const RECT& work);
   void MoveTo(int left, int top);
   void Resize(int width, int height);
   RECT Rect() const;
@@ -147,7 +147,6 @@ private:
   void AddControl(TControl& control);
   void RemoveControl(TControl& control);
 
-  HWND FHandle = nullptr;
   // Set by FinishCreation: the derived form's members exist.
   bool FCreated = false;
   TFont FFont;
@@ -156,4 +155,6 @@ private:
   HWND FFocusedControl = nullptr;
   bool FActivationPending = false;
   int FNextControlId = 100;
+  // Sees each message of the form first, while it lives (FormTaskbarButton.h).
+  TFormTaskbarButton* FTaskbarButton = nullptr;
 };

@@ -105,8 +105,7 @@ UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
   auto& dialog = *reinterpret_cast<TOpenDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
   dialog.FHandle = hwnd;
   try {
-    dialog.FHookBinding =
-        std::make_unique<TWindowBinding>(hwnd, [&dialog](TMessage& message) { dialog.HookMessage(message); });
+    dialog.FHookBinding = std::make_unique<THookWindow>(hwnd, dialog);
   } catch (...) {
     Application.HandleException();
   }
@@ -115,10 +114,10 @@ UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
   return dialog.FOldStyleDialog;
 }
 
-void TOpenDialog::HookMessage(TMessage& message) {
+bool TOpenDialog::THookWindow::HandleMessage(TMessage& message) {
   if (message.Msg == WM_DESTROY) {
-    Application.RaiseEvent(OnClose);
-    FHandle = nullptr;
+    Application.RaiseEvent(FDialog.OnClose);
+    FDialog.FHandle = nullptr;
   }
-  FHookBinding->CallDefault(message);
+  return false;
 }

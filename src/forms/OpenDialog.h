@@ -62,8 +62,18 @@ public:
   std::function<void()> OnClose;
 
 private:
+  // The hook's window while the dialog runs; its end is the dialog's close.
+  class THookWindow final : public TWindowBinding {
+  public:
+    THookWindow(HWND hwnd, TOpenDialog& dialog) : TWindowBinding(hwnd), FDialog(dialog) {}
+
+  private:
+    bool HandleMessage(TMessage& message) override;
+
+    TOpenDialog& FDialog;
+  };
+
   static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void HookMessage(TMessage& message);
 
   std::wstring FFilter;
   std::wstring FInitialDir;
@@ -72,5 +82,5 @@ private:
   bool FOldStyleDialog = false;
   HWND FHandle = nullptr;
   // The hook cannot tell its dialog later; the binding carries it along.
-  std::unique_ptr<TWindowBinding> FHookBinding;
+  std::unique_ptr<THookWindow> FHookBinding;
 };
