@@ -48,28 +48,19 @@ TFormMain::TFormMain()
       ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
       ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
       // Last in the Tab sequence, after Exit.
+      OpenDialog1(*this),
       LabelReport(
           *this,
           {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4, .Cursor = IDC_HAND}),
       FTaskbarButton(*this),
       FUserInterface(StatusBar1, FTaskbarButton) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
-  OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
-  OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
-
-  LabelReport.OnClick = [this] { LabelReportClick(); };
-  LabeledEditFn.OnKeyPress = [this](wchar_t& key) { LabeledEditFnKeyPress(key); };
-  ButtonBrowse.OnClick = [this] { ButtonBrowseClick(); };
-  ButtonExec.OnClick = [this] { ButtonExecClick(); };
-  ButtonExit.OnClick = [this] { ButtonExitClick(); };
-  Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
   SettingsWindow = this;
   FinishCreation();
 }
 
 TFormMain::~TFormMain() {
   if (SettingsWindow == this) SettingsWindow = nullptr;
-  Application.OnShortCut = nullptr;
 }
 
 bool TFormMain::HandleMessage(TMessage& message) {
@@ -96,6 +87,31 @@ void TFormMain::FormActivate() {
   ReadCommandLine();
   AcceptDroppedFiles();
 }
+
+void TFormMain::ControlClick(TControl& sender) {
+  if (&sender == &LabelReport)
+    LabelReportClick();
+  else if (&sender == &ButtonBrowse)
+    ButtonBrowseClick();
+  else if (&sender == &ButtonExec)
+    ButtonExecClick();
+  else if (&sender == &ButtonExit)
+    ButtonExitClick();
+}
+
+void TFormMain::ControlKeyPress(TControl& sender, wchar_t& key) {
+  if (&sender == &LabeledEditFn) LabeledEditFnKeyPress(key);
+}
+
+void TFormMain::DialogShow(TOpenDialog& sender) {
+  if (&sender == &OpenDialog1) OpenDialog1Show();
+}
+
+void TFormMain::DialogClose(TOpenDialog& sender) {
+  if (&sender == &OpenDialog1) OpenDialog1Close();
+}
+
+void TFormMain::ApplicationShortCut(const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); }
 
 void TFormMain::ReadCommandLine() {
   const std::vector<std::wstring> arguments = CommandLineArguments();

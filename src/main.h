@@ -55,6 +55,13 @@ private:
   void FormCreate() override;
   void FormActivate() override;
   void FormCloseQuery(bool& canClose) override;
+  // The events of the controls, the open dialog and the application, each
+  // handed to its handler below.
+  void ControlClick(TControl& sender) override;
+  void ControlKeyPress(TControl& sender, wchar_t& key) override;
+  void DialogShow(TOpenDialog& sender) override;
+  void DialogClose(TOpenDialog& sender) override;
+  void ApplicationShortCut(const MSG& message, bool& handled) override;
   void LabelReportClick();
   void LabeledEditFnKeyPress(wchar_t& key);
   void ButtonBrowseClick();

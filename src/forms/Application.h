@@ -33,10 +33,6 @@ public:
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
-  // Called for every key that goes down in any of the program's windows,
-  // before the focused control sees it; handled = true swallows the key.
-  std::function<void(const MSG& message, bool& handled)> OnShortCut;
-
   // The error box for an exception: Exception shows its message, any other
   // std::exception its what() read as UTF-8.
   void ShowException(const std::exception& error);

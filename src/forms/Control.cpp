@@ -39,6 +39,10 @@ int TControl::Height() const {
   return rect.bottom - rect.top;
 }
 
+void TControl::RaiseClick() { FParent.RaiseControlClick(*this); }
+
+void TControl::RaiseKeyPress(wchar_t& key) { FParent.RaiseControlKeyPress(*this, key); }
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }

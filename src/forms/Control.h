@@ -55,6 +55,9 @@ protected:
   virtual void Notified(WORD) {}
   // The parent's client area changed size.
   virtual void ParentResized() {}
+  // The parent form's control events, with this control as the sender.
+  void RaiseClick();
+  void RaiseKeyPress(wchar_t& key);
 
 private:
   friend class TForm;

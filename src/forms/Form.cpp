@@ -11,7 +11,8 @@
 //     form's override (TFormMain, TFormReport) sees it first and leaves what
 //     it does not handle to TForm::HandleMessage, the form's own handling,
 //     which raises the events FormCreate, FormActivate, FormCloseQuery and
-//     FormResize, and hands a control's WM_COMMAND back to the control.
+//     FormResize, and hands a control's WM_COMMAND back to the control,
+//     which raises the form's control events.
 //     Until FinishCreation the derived form is still building its members,
 //     so only TForm::HandleMessage runs and raises no event.
 //  3. A message that no one handled goes to DefaultHandler, DefWindowProcW.
@@ -162,6 +163,26 @@ bool TForm::HandleMessage(TMessage& message) {
     return SetCursorOver(message);
   }
   return false;
+}
+
+void TForm::RaiseControlClick(TControl& sender) {
+  if (FCreated) ControlClick(sender);
+}
+
+void TForm::RaiseControlKeyPress(TControl& sender, wchar_t& key) {
+  if (FCreated) ControlKeyPress(sender, key);
+}
+
+void TForm::RaiseDialogShow(TOpenDialog& sender) {
+  if (FCreated) DialogShow(sender);
+}
+
+void TForm::RaiseDialogClose(TOpenDialog& sender) {
+  if (FCreated) DialogClose(sender);
+}
+
+void TForm::RaiseApplicationShortCut(const MSG& message, bool& handled) {
+  if (FCreated) ApplicationShortCut(message, handled);
 }
 
 void TForm::DefaultHandler(TMessage& message) const {

@@ -1,7 +1,8 @@
 #pragma once
 // A top-level window that hosts controls: the base of the program's windows.
 // A derived form builds its controls as members, then calls FinishCreation;
-// it extends the form by overriding HandleMessage and the form's events.
+// it extends the form by overriding HandleMessage and the form's events,
+// which its controls, its open dialogs and the application raise too.
 
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 
 class TControl;
 class TFormTaskbarButton;
+class TOpenDialog;
 
 enum class TBorderStyle {
   Single,  // thin frame, the user cannot resize by dragging
@@ -116,17 +118,39 @@ protected:
   virtual void FormCloseQuery([[maybe_unused]] bool& canClose) {}
   // Raised after every change of size but a minimize, and for the first layout.
   virtual void FormResize() {}
+  // Raised when the user clicks a button or a label of the form (a label
+  // with a place in the Tab sequence also by Enter or Space).
+  virtual void ControlClick([[maybe_unused]] TControl& sender) {}
+  // Raised for each character typed into an edit box of the form, before
+  // the box sees it; setting key to 0 swallows it.
+  virtual void ControlKeyPress([[maybe_unused]] TControl& sender, [[maybe_unused]] wchar_t& key) {}
+  // Raised while the window of an open dialog of the form is set up, before
+  // it is shown, and when that window goes away.
+  virtual void DialogShow([[maybe_unused]] TOpenDialog& sender) {}
+  virtual void DialogClose([[maybe_unused]] TOpenDialog& sender) {}
+  // Raised on the main form for every key that goes down in any of the
+  // program's windows, before the focused control sees it; handled = true
+  // swallows the key.
+  virtual void ApplicationShortCut([[maybe_unused]] const MSG& message, [[maybe_unused]] bool& handled) {}
 
 private:
   friend class TApplication;
   friend class TControl;
   friend class TFormTaskbarButton;
+  friend class TOpenDialog;
 
   static ATOM FormClass();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // The keys of a dialog: Tab and Shift+Tab move between the controls, the
   // arrow keys between the push buttons, Enter clicks the focused push button.
   static bool HandleDialogKey(const MSG& message);
+
+  // The events above, raised once the derived form's members exist.
+  void RaiseControlClick(TControl& sender);
+  void RaiseControlKeyPress(TControl& sender, wchar_t& key);
+  void RaiseDialogShow(TOpenDialog& sender);
+  void RaiseDialogClose(TOpenDialog& sender);
+  void RaiseApplicationShortCut(const MSG& message, bool& handled);
 
   void Activated(TMessage& message);
   void RaiseActivation();

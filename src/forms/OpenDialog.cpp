@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "Form.h"
 
 namespace {
 
@@ -109,14 +110,14 @@ UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
   } catch (...) {
     Application.HandleException();
   }
-  Application.RaiseEvent(dialog.OnShow);
+  Application.RaiseEvent([&dialog] { dialog.FOwner.RaiseDialogShow(dialog); });
   // The old-style dialog sets its focus only when its hook returns TRUE.
   return dialog.FOldStyleDialog;
 }
 
 bool TOpenDialog::THookWindow::HandleMessage(TMessage& message) {
   if (message.Msg == WM_DESTROY) {
-    Application.RaiseEvent(FDialog.OnClose);
+    Application.RaiseEvent([this] { FDialog.FOwner.RaiseDialogClose(FDialog); });
     FDialog.FHandle = nullptr;
   }
   return false;

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +20,12 @@ std::wstring WithoutFinalBackslash(std::wstring_view folder);
 // blanks. `fileOffset` is where the (first) name starts.
 std::vector<std::wstring> SelectedFiles(const wchar_t* buffer, WORD fileOffset, bool oldStyle);
 
+class TForm;
+
+// Its window raises the owner form's DialogShow and DialogClose.
 class TOpenDialog {
 public:
-  TOpenDialog() = default;
+  explicit TOpenDialog(TForm& owner) : FOwner(owner) {}
   TOpenDialog(const TOpenDialog&) = delete;
   TOpenDialog& operator=(const TOpenDialog&) = delete;
 
@@ -56,11 +58,6 @@ public:
   // window itself. 0 while no dialog runs.
   HWND Handle() const { return FHandle; }
 
-  // Raised while the dialog window is set up, before it is shown.
-  std::function<void()> OnShow;
-  // Raised when the dialog window goes away.
-  std::function<void()> OnClose;
-
 private:
   // The hook's window while the dialog runs; its end is the dialog's close.
   class THookWindow final : public TWindowBinding {
@@ -75,6 +72,7 @@ private:
 
   static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  TForm& FOwner;
   std::wstring FFilter;
   std::wstring FInitialDir;
   std::wstring FFileName;
