@@ -7,14 +7,14 @@
 //     destructor clears it before it destroys the window, and WM_NCDESTROY
 //     when the window goes first: no message finds a form that has gone.
 //  2. WindowProc shows the message to the form's task-bar button, if it has
-//     one, then hands it to the form's HandleMessage: a derived
-//     form's override (TFormMain, TFormReport) sees it first and leaves what
-//     it does not handle to TForm::HandleMessage, the form's own handling,
-//     which raises the events FormCreate, FormActivate, FormCloseQuery and
-//     FormResize, and hands a control's WM_COMMAND back to the control,
-//     which raises the form's control events.
-//     Until FinishCreation the derived form is still building its members,
-//     so only TForm::HandleMessage runs and raises no event.
+//     one, then hands it to the form's HandleMessage: a derived form's
+//     override (TFormMain) sees it first and leaves what it does not handle
+//     to TForm::HandleMessage, the form's own handling, which raises the
+//     events FormCreate, FormActivate, FormCloseQuery and FormResize, and
+//     hands a control's WM_COMMAND back to the control, which raises the
+//     form's ControlClick. Until FinishCreation the derived form is still
+//     building its members, so only TForm::HandleMessage runs and no event
+//     of the form is raised, neither by the form nor by its controls.
 //  3. A message that no one handled goes to DefaultHandler, DefWindowProcW.
 //  4. What a handler throws ends in the application's error box, here: no
 //     exception leaves the window procedure.
