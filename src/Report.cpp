@@ -19,7 +19,6 @@ TFormReport::TFormReport()
       Memo1(*this, {.Left = Margin, .Top = Margin, .Width = 526, .Height = 241, .TabOrder = 0}),
       Button1(*this, {.Left = 486, .Top = 255, .Width = 46, .Height = 20, .Caption = L"Close", .TabOrder = 1}) {
   SetConstraints({.MinWidth = 250, .MinHeight = 120});
-  Button1.OnClick = [this] { Button1Click(); };
   FinishCreation();
 }
 
@@ -40,6 +39,10 @@ void TFormReport::FormResize() {
   Memo1.SetWidth(ClientWidth() - 2 * Memo1.Left());
   Button1.SetTop(Memo1.Top() + Memo1.Height() + 5);
   Button1.SetLeft(ClientWidth() - Button1.Width() - Memo1.Left());
+}
+
+void TFormReport::ControlClick(TControl& sender) {
+  if (&sender == &Button1) Button1Click();
 }
 
 void TFormReport::Button1Click() { Close(); }

@@ -26,6 +26,7 @@ public:
 
 private:
   void FormResize() override;
+  void ControlClick(TControl& sender) override;
   void Button1Click();
 
   bool FPlaced = false;

@@ -48,32 +48,22 @@ TFormMain::TFormMain()
       ButtonExec(*this, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 2}),
       ButtonExit(*this, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 3}),
       // Last in the Tab sequence, after Exit.
+      OpenDialog1(*this),
       LabelReport(
           *this,
           {.Left = 416, .Top = 57, .Width = 33, .Height = 13, .Caption = L"Report", .TabOrder = 4, .Cursor = IDC_HAND}),
       FTaskbarButton(*this),
       FUserInterface(StatusBar1, FTaskbarButton) {
   OpenDialog1.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
-  OpenDialog1.OnShow = [this] { OpenDialog1Show(); };
-  OpenDialog1.OnClose = [this] { OpenDialog1Close(); };
-
-  LabelReport.OnClick = [this] { LabelReportClick(); };
-  LabeledEditFn.OnKeyPress = [this](wchar_t& key) { LabeledEditFnKeyPress(key); };
-  ButtonBrowse.OnClick = [this] { ButtonBrowseClick(); };
-  ButtonExec.OnClick = [this] { ButtonExecClick(); };
-  ButtonExit.OnClick = [this] { ButtonExitClick(); };
-  Application.OnShortCut = [this](const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); };
   SettingsWindow = this;
   FinishCreation();
 }
 
 TFormMain::~TFormMain() {
   if (SettingsWindow == this) SettingsWindow = nullptr;
-  Application.OnShortCut = nullptr;
 }
 
 bool TFormMain::HandleMessage(TMessage& message) {
-  FTaskbarButton.FormMessage(message);
   switch (message.Msg) {
   case WM_DROPFILES:
     WMDropFiles(message);
@@ -97,6 +87,31 @@ void TFormMain::FormActivate() {
   ReadCommandLine();
   AcceptDroppedFiles();
 }
+
+void TFormMain::ControlClick(TControl& sender) {
+  if (&sender == &LabelReport)
+    LabelReportClick();
+  else if (&sender == &ButtonBrowse)
+    ButtonBrowseClick();
+  else if (&sender == &ButtonExec)
+    ButtonExecClick();
+  else if (&sender == &ButtonExit)
+    ButtonExitClick();
+}
+
+void TFormMain::ControlKeyPress(TControl& sender, wchar_t& key) {
+  if (&sender == &LabeledEditFn) LabeledEditFnKeyPress(key);
+}
+
+void TFormMain::DialogShow(TOpenDialog& sender) {
+  if (&sender == &OpenDialog1) OpenDialog1Show();
+}
+
+void TFormMain::DialogClose(TOpenDialog& sender) {
+  if (&sender == &OpenDialog1) OpenDialog1Close();
+}
+
+void TFormMain::ApplicationShortCut(const MSG& message, bool& handled) { ApplicationEvents1ShortCut(message, handled); }
 
 void TFormMain::ReadCommandLine() {
   const std::vector<std::wstring> arguments = CommandLineArguments();
@@ -219,8 +234,7 @@ bool TFormMain::RefusedDuringBatch() const {
 void TFormMain::OpenDialog1Show() {
   FOpenDialog1hWnd = OpenDialog1.OldStyleDialog() ? OpenDialog1.Handle() : GetParent(OpenDialog1.Handle());
   FOpenDialog1MoveFlag = 3;
-  FNewOpenDialog1WndProc =
-      std::make_unique<TWindowBinding>(FOpenDialog1hWnd, [this](TMessage& message) { OpenDialog1WndProc(message); });
+  FNewOpenDialog1WndProc = std::make_unique<TOpenDialog1Window>(FOpenDialog1hWnd, *this);
 }
 
 void TFormMain::OpenDialog1WndProc(TMessage& message) {
@@ -237,8 +251,9 @@ void TFormMain::OpenDialog1WndProc(TMessage& message) {
     GetWindowRect(FOpenDialog1hWnd, &dialog);
     const int width = dialog.right - dialog.left;
     const int height = dialog.bottom - dialog.top;
-    int x = main.left + ((main.right - main.left) - width) / 2;
-    int y = main.top + ((main.bottom - main.top) - height) / 2;
+    int x = 0;
+    int y = 0;
+    CentreIn(main, width, height, x, y);
     // Each axis towards its far edge last: a dialog larger than the work area
     // keeps its OK and Cancel buttons, at its bottom right, on the screen.
     ClampToWorkArea(work, width, height,

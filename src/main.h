@@ -49,13 +49,19 @@ public:
   TUserInterface& UserInterface() { return FUserInterface; }
 
 private:
-  // The shell's and the system's messages: drops, changed regional settings,
-  // and what the task-bar button takes.
+  // The shell's and the system's messages: drops and changed regional settings.
   bool HandleMessage(TMessage& message) override;
 
   void FormCreate() override;
   void FormActivate() override;
   void FormCloseQuery(bool& canClose) override;
+  // The events of the controls, the open dialog and the application, each
+  // handed to its handler below.
+  void ControlClick(TControl& sender) override;
+  void ControlKeyPress(TControl& sender, wchar_t& key) override;
+  void DialogShow(TOpenDialog& sender) override;
+  void DialogClose(TOpenDialog& sender) override;
+  void ApplicationShortCut(const MSG& message, bool& handled) override;
   void LabelReportClick();
   void LabeledEditFnKeyPress(wchar_t& key);
   void ButtonBrowseClick();
@@ -76,10 +82,23 @@ private:
   void ConvertFileList(const std::wstring& fileList);
   bool RefusedDuringBatch() const;
 
+  // The dialog window while the dialog is open: its every message goes to
+  // OpenDialog1WndProc, which calls the window's own procedure.
+  class TOpenDialog1Window final : public TWindowBinding {
+  public:
+    TOpenDialog1Window(HWND window, TFormMain& form) : TWindowBinding(window), FForm(form) {}
+
+  private:
+    bool HandleMessage(TMessage& message) override {
+      FForm.OpenDialog1WndProc(message);
+      return true;
+    }
+
+    TFormMain& FForm;
+  };
+
   HWND FOpenDialog1hWnd = nullptr;
-  // Stands in front of the dialog window's own procedure, which it calls for
-  // every message, while the dialog is open.
-  std::unique_ptr<TWindowBinding> FNewOpenDialog1WndProc;
+  std::unique_ptr<TOpenDialog1Window> FNewOpenDialog1WndProc;
   std::uint8_t FOpenDialog1MoveFlag = 0;
 
   TFormTaskbarButton FTaskbarButton;

@@ -281,25 +281,20 @@ void FitFormPosition(TSettingsWindow& form, int& top, int& left) {
   RECT work;
   if (top == NoPosition || left == NoPosition) {
     work = GetWorkArea(form.Handle());
-    CentrePosition(work, form.Width(), form.Height(), top, left);
+    CentreIn(work, form.Width(), form.Height(), left, top);
   } else {
     // The monitor that will hold the window is the one at the stored position.
     form.SetTop(top);
     form.SetLeft(left);
     work = GetWorkArea(form.Handle());
   }
-  ClampPosition(work, form.Width(), form.Height(), top, left);
-}
-
-void CentrePosition(const RECT& work, int width, int height, int& top, int& left) {
-  top = work.top + (work.bottom - work.top - height) / 2;
-  left = work.left + (work.right - work.left - width) / 2;
+  ClampPosition(work, form.Width(), form.Height(), left, top);
 }
 
 // Right and top edges last: a main window larger than the work area ends
 // with its right and top edges on the work area's, so that its caption and
 // the Convert and Exit buttons, at its right, stay on the screen.
-void ClampPosition(const RECT& work, int width, int height, int& top, int& left) {
+void ClampPosition(const RECT& work, int width, int height, int& left, int& top) {
   ClampToWorkArea(work, width, height,
                   {TWorkAreaEdge::Left, TWorkAreaEdge::Bottom, TWorkAreaEdge::Right, TWorkAreaEdge::Top}, left, top);
 }

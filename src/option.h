@@ -72,6 +72,6 @@ std::optional<int> IntegerFromText(std::wstring_view text);
 // Replaces top and left by the position where the window comes up inside a
 // work area; moves the window there first unless it centres it.
 void FitFormPosition(TSettingsWindow& form, int& top, int& left);
-// The arithmetic of FitFormPosition on a known work area and outer size.
-void CentrePosition(const RECT& work, int width, int height, int& top, int& left);
-void ClampPosition(const RECT& work, int width, int height, int& top, int& left);
+// The clamping of FitFormPosition on a known work area and outer size; its
+// centring is CentreIn (WorkArea.h).
+void ClampPosition(const RECT& work, int width, int height, int& left, int& top);

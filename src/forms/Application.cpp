@@ -38,10 +38,10 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ProcessMessage(MSG& message) {
-  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && OnShortCut) {
+  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && FMainForm) {
     bool handled = false;
     try {
-      OnShortCut(message, handled);
+      FMainForm->RaiseApplicationShortCut(message, handled);
     } catch (...) {
       HandleException();
     }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TForm;
 
@@ -33,10 +32,6 @@ public:
   // Ends the message loop once the current handler has returned.
   void Terminate();
   bool Terminated() const { return FTerminated; }
-
-  // Called for every key that goes down in any of the program's windows,
-  // before the focused control sees it; handled = true swallows the key.
-  std::function<void(const MSG& message, bool& handled)> OnShortCut;
 
   // The error box for an exception: Exception shows its message, any other
   // std::exception its what() read as UTF-8.
@@ -65,7 +60,6 @@ private:
 
   std::wstring FTitle;
   TForm* FMainForm = nullptr;
-  std::vector<TForm*> FForms;
   bool FTerminated = false;
   bool FBusyCursor = false;
   TMessageBoxFunction FMessageBox = MessageBoxW;

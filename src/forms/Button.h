@@ -1,15 +1,11 @@
 #pragma once
-// A push button.
-
-#include <functional>
+// A push button; a click raises its form's ControlClick.
 
 #include "Control.h"
 
 class TButton : public TControl {
 public:
   TButton(TForm& parent, const TControlArgs& args);
-
-  std::function<void()> OnClick;
 
 private:
   void Notified(WORD code) override;

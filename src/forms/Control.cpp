@@ -19,11 +19,10 @@ HWND CreateControlWindow(TForm& parent, const wchar_t* className, DWORD style, D
 }  // namespace
 
 TControl::TControl(TForm& parent, const wchar_t* className, DWORD style, DWORD exStyle, const TControlArgs& args)
-    : FParent(parent),
+    : TWindowBinding(CreateControlWindow(parent, className, style, exStyle, args, parent.FNextControlId++)),
+      FParent(parent),
       FTabOrder(args.TabOrder),
-      FCursor(args.Cursor),
-      FBinding(CreateControlWindow(parent, className, style, exStyle, args, parent.FNextControlId++),
-               [this](TMessage& message) { Dispatch(message); }) {
+      FCursor(args.Cursor) {
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
   parent.AddControl(*this);
 }
@@ -39,6 +38,10 @@ int TControl::Height() const {
   const RECT rect = Rect();
   return rect.bottom - rect.top;
 }
+
+void TControl::RaiseClick() { FParent.RaiseControlClick(*this); }
+
+void TControl::RaiseKeyPress(wchar_t& key) { FParent.RaiseControlKeyPress(*this, key); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   SetWindowPos(Handle(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -58,8 +61,4 @@ bool TControl::HandleMessage(TMessage& message) {
     return true;
   }
   return false;
-}
-
-void TControl::Dispatch(TMessage& message) {
-  if (!HandleMessage(message)) FBinding.CallDefault(message);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The base of the controls: one child window of a form, bound to its wrapper,
-// which sees the window's messages and its parent's notifications. The
-// window goes with its form's window: a wrapper that ends unbinds it, so no
-// wrapper code runs while a form and its controls are being destroyed.
+// The base of the controls: one child window of a form, a window of a
+// standard class bound to its wrapper (WindowBinding.h), which sees the
+// window's messages and its parent's notifications. The window goes with its
+// form's window: a wrapper that ends unbinds it, so no wrapper code runs
+// while a form and its controls are being destroyed.
 
 #include <windows.h>
 
@@ -27,13 +28,9 @@ struct TControlArgs {
   const wchar_t* Cursor = nullptr;
 };
 
-class TControl {
+class TControl : public TWindowBinding {
 public:
-  virtual ~TControl();
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
-
-  HWND Handle() const { return FBinding.Handle(); }
+  ~TControl() override;
 
   int Left() const { return Rect().left; }
   int Top() const { return Rect().top; }
@@ -51,21 +48,22 @@ protected:
   TForm& Parent() const { return FParent; }
   // Sees each message before the control does; returns true when it set the
   // result and the control must not see the message.
-  virtual bool HandleMessage(TMessage& message);
+  bool HandleMessage(TMessage& message) override;
   // The control's own handling of a message; sets its result.
-  void DefaultHandler(TMessage& message) const { FBinding.CallDefault(message); }
+  void DefaultHandler(TMessage& message) const { CallDefault(message); }
   // A WM_COMMAND notification code the control sent its parent.
   virtual void Notified(WORD) {}
   // The parent's client area changed size.
   virtual void ParentResized() {}
+  // The parent form's control events, with this control as the sender.
+  void RaiseClick();
+  void RaiseKeyPress(wchar_t& key);
 
 private:
   friend class TForm;
-  void Dispatch(TMessage& message);
   RECT Rect() const;
 
   TForm& FParent;
   int FTabOrder;
   const wchar_t* FCursor;
-  TWindowBinding FBinding;
 };

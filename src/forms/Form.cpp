@@ -2,23 +2,27 @@
 //
 //  1. Windows calls WindowProc, the procedure of the window class that every
 //     form registers. At WM_NCCREATE it takes the form from the creation
-//     parameter and keeps it in the window's GWLP_USERDATA. The form's
+//     parameter and keeps it in the window's GWLP_USERDATA, from where it
+//     answers TWindowObject::FromHwnd (WindowBinding.h). The form's
 //     destructor clears it before it destroys the window, and WM_NCDESTROY
 //     when the window goes first: no message finds a form that has gone.
-//  2. WindowProc hands the message to the form's HandleMessage: a derived
-//     form's override (TFormMain, TFormReport) sees it first and leaves what
-//     it does not handle to TForm::HandleMessage, the form's own handling,
-//     which raises the events FormCreate, FormActivate, FormCloseQuery and
-//     FormResize, and hands a control's WM_COMMAND back to the control.
-//     Until FinishCreation the derived form is still building its members,
-//     so only TForm::HandleMessage runs and raises no event.
+//  2. WindowProc shows the message to the form's task-bar button, if it has
+//     one, then hands it to the form's HandleMessage: a derived form's
+//     override (TFormMain) sees it first and leaves what it does not handle
+//     to TForm::HandleMessage, the form's own handling, which raises the
+//     events FormCreate, FormActivate, FormCloseQuery and FormResize, and
+//     hands a control's WM_COMMAND back to the control, which raises the
+//     form's ControlClick. Until FinishCreation the derived form is still
+//     building its members, so only TForm::HandleMessage runs and no event
+//     of the form is raised, neither by the form nor by its controls.
 //  3. A message that no one handled goes to DefaultHandler, DefWindowProcW.
 //  4. What a handler throws ends in the application's error box, here: no
 //     exception leaves the window procedure.
 //
 // Controls are windows of the system's classes: each is subclassed
 // (TWindowBinding, WindowBinding.cpp) and its messages go to
-// TControl::HandleMessage.
+// TControl::HandleMessage; a control's WM_COMMAND finds its control through
+// the same lookup from the handle.
 
 #include "Form.h"
 
@@ -31,6 +35,7 @@
 #include "Application.h"
 #include "Control.h"
 #include "Exception.h"
+#include "FormTaskbarButton.h"
 #include "WindowText.h"
 #include "WorkArea.h"
 
@@ -83,11 +88,9 @@ TForm::TForm(const TFormArgs& args) : FFont(L"Tahoma", 11, args.Charset) {
                   GetModuleHandleW(nullptr), this);
   if (!Handle()) throw Exception(L"Cannot create the window " + args.Caption);
   if (!mainForm) Application.FMainForm = this;
-  Application.FForms.push_back(this);
 }
 
 TForm::~TForm() {
-  std::erase(Application.FForms, this);
   if (Application.FMainForm == this) Application.FMainForm = nullptr;
   if (const HWND handle = std::exchange(FHandle, nullptr)) {
     SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
@@ -106,10 +109,12 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   if (msg == WM_NCCREATE) {
     auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->FHandle = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<TWindowObject*>(form)));
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
-  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* object = reinterpret_cast<TWindowObject*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == ObjectQueryMessage()) return reinterpret_cast<LRESULT>(object);
+  auto* form = static_cast<TForm*>(object);
   if (!form) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     // The window's last message: the form lets go of it.
@@ -119,19 +124,13 @@ LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   TMessage message{msg, wParam, lParam, 0};
   try {
+    if (form->FTaskbarButton) form->FTaskbarButton->FormMessage(message);
     const bool handled = form->FCreated ? form->HandleMessage(message) : form->TForm::HandleMessage(message);
     if (!handled) form->DefaultHandler(message);
   } catch (...) {
     Application.HandleException();
   }
   return message.Result;
-}
-
-TForm* TForm::FromHandle(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  for (TForm* form : Application.FForms)
-    if (form->Handle() == hwnd) return form;
-  return nullptr;
 }
 
 bool TForm::HandleMessage(TMessage& message) {
@@ -164,6 +163,26 @@ bool TForm::HandleMessage(TMessage& message) {
     return SetCursorOver(message);
   }
   return false;
+}
+
+void TForm::RaiseControlClick(TControl& sender) {
+  if (FCreated) ControlClick(sender);
+}
+
+void TForm::RaiseControlKeyPress(TControl& sender, wchar_t& key) {
+  if (FCreated) ControlKeyPress(sender, key);
+}
+
+void TForm::RaiseDialogShow(TOpenDialog& sender) {
+  if (FCreated) DialogShow(sender);
+}
+
+void TForm::RaiseDialogClose(TOpenDialog& sender) {
+  if (FCreated) DialogClose(sender);
+}
+
+void TForm::RaiseApplicationShortCut(const MSG& message, bool& handled) {
+  if (FCreated) ApplicationShortCut(message, handled);
 }
 
 void TForm::DefaultHandler(TMessage& message) const {
@@ -232,14 +251,10 @@ void TForm::LimitSize(MINMAXINFO& info) const {
 }
 
 bool TForm::Commanded(TMessage& message) {
-  const HWND child = reinterpret_cast<HWND>(message.LParam);
-  for (TControl* control : FControls) {
-    if (child && control->Handle() == child) {
-      control->Notified(HIWORD(message.WParam));
-      return true;
-    }
-  }
-  return false;
+  auto* control = dynamic_cast<TControl*>(FromHwnd(reinterpret_cast<HWND>(message.LParam)));
+  if (!control || &control->Parent() != this) return false;
+  control->Notified(HIWORD(message.WParam));
+  return true;
 }
 
 bool TForm::SetCursorOver(TMessage& message) const {
@@ -253,7 +268,7 @@ bool TForm::SetCursorOver(TMessage& message) const {
 bool TForm::HandleDialogKey(const MSG& message) {
   if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
-  TForm* form = FromHandle(root);
+  auto* form = dynamic_cast<TForm*>(FromHwnd(root));
   if (!form || root == message.hwnd) return false;
   switch (message.wParam) {
   case VK_TAB:
@@ -378,16 +393,15 @@ void TForm::BringToFront(TActivation activation) {
 
 void TForm::CentreInWorkArea() {
   const RECT work = GetWorkArea(Handle());
-  int left = work.left + (work.right - work.left - Width()) / 2;
-  int top = work.top + (work.bottom - work.top - Height()) / 2;
-  ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
-  MoveTo(left, top);
+  CentreInside(work, work);
 }
 
-void TForm::CentreOver(const TForm& other) {
-  const RECT work = GetWorkArea(other.Handle());
-  int left = other.Left() + (other.Width() - Width()) / 2;
-  int top = other.Top() + (other.Height() - Height()) / 2;
+void TForm::CentreOver(const TForm& other) { CentreInside(other.Rect(), GetWorkArea(other.Handle())); }
+
+void TForm::CentreInside(const RECT& area, const RECT& work) {
+  int left = 0;
+  int top = 0;
+  CentreIn(area, Width(), Height(), left, top);
   ClampToWorkArea(work, Width(), Height(), CaptionReachable, left, top);
   MoveTo(left, top);
 }

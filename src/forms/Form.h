@@ -1,7 +1,8 @@
 #pragma once
 // A top-level window that hosts controls: the base of the program's windows.
 // A derived form builds its controls as members, then calls FinishCreation;
-// it extends the form by overriding HandleMessage and the form's events.
+// it extends the form by overriding HandleMessage and the form's events,
+// which its controls, its open dialogs and the application raise too.
 
 #include <windows.h>
 
@@ -10,8 +11,11 @@
 
 #include "Font.h"
 #include "Message.h"
+#include "WindowBinding.h"
 
 class TControl;
+class TFormTaskbarButton;
+class TOpenDialog;
 
 enum class TBorderStyle {
   Single,  // thin frame, the user cannot resize by dragging
@@ -39,19 +43,15 @@ struct TSizeConstraints {
   int MaxHeight = 0;
 };
 
-class TForm {
+class TForm : public TWindowObject {
 public:
   // Creates the window hidden. The first form created becomes the main form;
   // the others are owned by it, so only the main form has a task-bar button.
   explicit TForm(const TFormArgs& args);
   // Unbinds the window before destroying it, so no handler of the form or of
   // its controls runs while they are being destroyed.
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
+  ~TForm() override;
 
-  // 0 once the window is gone.
-  HWND Handle() const { return FHandle; }
   HFONT Font() const { return FFont.Handle(); }
 
   // Raises FormCreate, then FormResize for the first layout. The derived form
@@ -104,7 +104,7 @@ protected:
   // and DefaultHandler must not see the message. A derived form handles its
   // own messages and leaves every other one to TForm::HandleMessage, the
   // form's own handling, which raises the events below.
-  virtual bool HandleMessage(TMessage& message);
+  bool HandleMessage(TMessage& message) override;
   // The system's handling of a message; sets its result.
   void DefaultHandler(TMessage& message) const;
 
@@ -118,17 +118,39 @@ protected:
   virtual void FormCloseQuery([[maybe_unused]] bool& canClose) {}
   // Raised after every change of size but a minimize, and for the first layout.
   virtual void FormResize() {}
+  // Raised when the user clicks a button or a label of the form (a label
+  // with a place in the Tab sequence also by Enter or Space).
+  virtual void ControlClick([[maybe_unused]] TControl& sender) {}
+  // Raised for each character typed into an edit box of the form, before
+  // the box sees it; setting key to 0 swallows it.
+  virtual void ControlKeyPress([[maybe_unused]] TControl& sender, [[maybe_unused]] wchar_t& key) {}
+  // Raised while the window of an open dialog of the form is set up, before
+  // it is shown, and when that window goes away.
+  virtual void DialogShow([[maybe_unused]] TOpenDialog& sender) {}
+  virtual void DialogClose([[maybe_unused]] TOpenDialog& sender) {}
+  // Raised on the main form for every key that goes down in any of the
+  // program's windows, before the focused control sees it; handled = true
+  // swallows the key.
+  virtual void ApplicationShortCut([[maybe_unused]] const MSG& message, [[maybe_unused]] bool& handled) {}
 
 private:
   friend class TApplication;
   friend class TControl;
+  friend class TFormTaskbarButton;
+  friend class TOpenDialog;
 
   static ATOM FormClass();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static TForm* FromHandle(HWND hwnd);
   // The keys of a dialog: Tab and Shift+Tab move between the controls, the
   // arrow keys between the push buttons, Enter clicks the focused push button.
   static bool HandleDialogKey(const MSG& message);
+
+  // The events above, raised once the derived form's members exist.
+  void RaiseControlClick(TControl& sender);
+  void RaiseControlKeyPress(TControl& sender, wchar_t& key);
+  void RaiseDialogShow(TOpenDialog& sender);
+  void RaiseDialogClose(TOpenDialog& sender);
+  void RaiseApplicationShortCut(const MSG& message, bool& handled);
 
   void Activated(TMessage& message);
   void RaiseActivation();
@@ -140,6 +162,8 @@ private:
   bool SetCursorOver(TMessage& message) const;
   void SelectNextControl(HWND from, bool previous) const;
   void SelectNextButton(HWND from, bool previous) const;
+  // Centres the form over `area`, then pulls it into `work`.
+  void CentreInside(const RECT& area, const RECT& work);
   void MoveTo(int left, int top);
   void Resize(int width, int height);
   RECT Rect() const;
@@ -147,7 +171,6 @@ private:
   void AddControl(TControl& control);
   void RemoveControl(TControl& control);
 
-  HWND FHandle = nullptr;
   // Set by FinishCreation: the derived form's members exist.
   bool FCreated = false;
   TFont FFont;
@@ -156,4 +179,6 @@ private:
   HWND FFocusedControl = nullptr;
   bool FActivationPending = false;
   int FNextControlId = 100;
+  // Sees each message of the form first, while it lives (FormTaskbarButton.h).
+  TFormTaskbarButton* FTaskbarButton = nullptr;
 };

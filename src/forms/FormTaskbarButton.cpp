@@ -27,9 +27,11 @@ TFormTaskbarButton::TFormTaskbarButton(TForm& form)
       FComInitialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
   // Explorer does not run elevated: let its announcement reach an elevated program.
   ChangeWindowMessageFilterEx(form.Handle(), FButtonCreatedMessage, MSGFLT_ALLOW, nullptr);
+  form.FTaskbarButton = this;
 }
 
 TFormTaskbarButton::~TFormTaskbarButton() {
+  if (FForm.FTaskbarButton == this) FForm.FTaskbarButton = nullptr;
   FTaskbarList.reset();
   if (FComInitialized) CoUninitialize();
 }

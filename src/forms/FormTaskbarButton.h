@@ -16,7 +16,7 @@
 
 class TFormTaskbarButton final : public TTaskbarButton {
 public:
-  // The form hands the button its messages (FormMessage) as long as it lives.
+  // The form shows the button each of its messages as long as the button lives.
   explicit TFormTaskbarButton(TForm& form);
   ~TFormTaskbarButton() override;
   TFormTaskbarButton(const TFormTaskbarButton&) = delete;
@@ -27,17 +27,19 @@ public:
   void Flash() override;
   bool ProgramInForeground() const override;
 
-  // Looks at a message of the form, which hands over each one from its
-  // HandleMessage and then handles it as it would without the button: the
-  // button takes "TaskbarButtonCreated" and WM_ACTIVATEAPP.
-  void FormMessage(const TMessage& message);
-
   // Whether the shell's task-bar list serves the button.
   bool HasTaskbarList() const { return FTaskbarList != nullptr; }
   // Whether the button flashes until the user comes back to the program.
   bool Flashing() const { return FFlashing; }
 
 private:
+  friend class TForm;
+
+  // Looks at a message of the form before the form handles it as it would
+  // without the button: the button takes "TaskbarButtonCreated" and
+  // WM_ACTIVATEAPP.
+  void FormMessage(const TMessage& message);
+
   struct TRelease {
     void operator()(IUnknown* object) const { object->Release(); }
   };

@@ -33,7 +33,7 @@ bool TLabel::HandleMessage(TMessage& message) {
     return true;
   case WM_KEYDOWN:
     if ((message.WParam == VK_RETURN || message.WParam == VK_SPACE) && FirstPress(message.LParam)) {
-      Click();
+      RaiseClick();
       return true;
     }
     break;
@@ -42,9 +42,5 @@ bool TLabel::HandleMessage(TMessage& message) {
 }
 
 void TLabel::Notified(WORD code) {
-  if (code == STN_CLICKED) Click();
-}
-
-void TLabel::Click() const {
-  if (OnClick) OnClick();
+  if (code == STN_CLICKED) RaiseClick();
 }

@@ -1,9 +1,7 @@
 #pragma once
-// A line of static text; it reports clicks, so it can serve as a link. Given
-// a place in the Tab sequence it is a link for the keyboard too: Tab reaches
-// it, it shows the focus, and Enter or Space clicks it.
-
-#include <functional>
+// A line of static text; it reports clicks (its form's ControlClick), so it
+// can serve as a link. Given a place in the Tab sequence it is a link for the
+// keyboard too: Tab reaches it, it shows the focus, and Enter or Space clicks it.
 
 #include "Control.h"
 
@@ -11,10 +9,7 @@ class TLabel : public TControl {
 public:
   TLabel(TForm& parent, const TControlArgs& args);
 
-  std::function<void()> OnClick;
-
 private:
   bool HandleMessage(TMessage& message) override;
   void Notified(WORD code) override;
-  void Click() const;
 };

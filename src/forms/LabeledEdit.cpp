@@ -41,9 +41,9 @@ void TLabeledEdit::SetBounds(int left, int top, int width, int height) {
 }
 
 bool TLabeledEdit::HandleMessage(TMessage& message) {
-  if (message.Msg == WM_CHAR && OnKeyPress) {
+  if (message.Msg == WM_CHAR) {
     auto key = static_cast<wchar_t>(message.WParam);
-    OnKeyPress(key);
+    RaiseKeyPress(key);
     if (key == 0) return true;
     message.WParam = key;
     DefaultHandler(message);

@@ -1,7 +1,7 @@
 #pragma once
-// A single-line edit box with its label standing immediately to its left.
+// A single-line edit box with its label standing immediately to its left;
+// each typed character raises its form's ControlKeyPress first.
 
-#include <functional>
 #include <string>
 
 #include "Control.h"
@@ -14,9 +14,6 @@ public:
 
   std::wstring Text() const;
   void SetText(const std::wstring& text);
-
-  // Each typed character before the box sees it; setting key to 0 swallows it.
-  std::function<void(wchar_t& key)> OnKeyPress;
 
   void SetBounds(int left, int top, int width, int height) override;
 

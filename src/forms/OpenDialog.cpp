@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "Exception.h"
+#include "Form.h"
 
 namespace {
 
@@ -105,20 +106,19 @@ UINT_PTR CALLBACK TOpenDialog::HookProc(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
   auto& dialog = *reinterpret_cast<TOpenDialog*>(reinterpret_cast<OPENFILENAMEW*>(lParam)->lCustData);
   dialog.FHandle = hwnd;
   try {
-    dialog.FHookBinding =
-        std::make_unique<TWindowBinding>(hwnd, [&dialog](TMessage& message) { dialog.HookMessage(message); });
+    dialog.FHookBinding = std::make_unique<THookWindow>(hwnd, dialog);
   } catch (...) {
     Application.HandleException();
   }
-  Application.RaiseEvent(dialog.OnShow);
+  Application.RaiseEvent([&dialog] { dialog.FOwner.RaiseDialogShow(dialog); });
   // The old-style dialog sets its focus only when its hook returns TRUE.
   return dialog.FOldStyleDialog;
 }
 
-void TOpenDialog::HookMessage(TMessage& message) {
+bool TOpenDialog::THookWindow::HandleMessage(TMessage& message) {
   if (message.Msg == WM_DESTROY) {
-    Application.RaiseEvent(OnClose);
-    FHandle = nullptr;
+    Application.RaiseEvent([this] { FDialog.FOwner.RaiseDialogClose(FDialog); });
+    FDialog.FHandle = nullptr;
   }
-  FHookBinding->CallDefault(message);
+  return false;
 }

@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +20,12 @@ std::wstring WithoutFinalBackslash(std::wstring_view folder);
 // blanks. `fileOffset` is where the (first) name starts.
 std::vector<std::wstring> SelectedFiles(const wchar_t* buffer, WORD fileOffset, bool oldStyle);
 
+class TForm;
+
+// Its window raises the owner form's DialogShow and DialogClose.
 class TOpenDialog {
 public:
-  TOpenDialog() = default;
+  explicit TOpenDialog(TForm& owner) : FOwner(owner) {}
   TOpenDialog(const TOpenDialog&) = delete;
   TOpenDialog& operator=(const TOpenDialog&) = delete;
 
@@ -56,15 +58,21 @@ public:
   // window itself. 0 while no dialog runs.
   HWND Handle() const { return FHandle; }
 
-  // Raised while the dialog window is set up, before it is shown.
-  std::function<void()> OnShow;
-  // Raised when the dialog window goes away.
-  std::function<void()> OnClose;
-
 private:
-  static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  void HookMessage(TMessage& message);
+  // The hook's window while the dialog runs; its end is the dialog's close.
+  class THookWindow final : public TWindowBinding {
+  public:
+    THookWindow(HWND hwnd, TOpenDialog& dialog) : TWindowBinding(hwnd), FDialog(dialog) {}
 
+  private:
+    bool HandleMessage(TMessage& message) override;
+
+    TOpenDialog& FDialog;
+  };
+
+  static UINT_PTR CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  TForm& FOwner;
   std::wstring FFilter;
   std::wstring FInitialDir;
   std::wstring FFileName;
@@ -72,5 +80,5 @@ private:
   bool FOldStyleDialog = false;
   HWND FHandle = nullptr;
   // The hook cannot tell its dialog later; the binding carries it along.
-  std::unique_ptr<TWindowBinding> FHookBinding;
+  std::unique_ptr<THookWindow> FHookBinding;
 };

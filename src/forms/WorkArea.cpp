@@ -8,6 +8,11 @@ RECT GetWorkArea(HWND window) {
   return information.rcWork;
 }
 
+void CentreIn(const RECT& area, int width, int height, int& left, int& top) {
+  left = area.left + (area.right - area.left - width) / 2;
+  top = area.top + (area.bottom - area.top - height) / 2;
+}
+
 void ClampToWorkArea(const RECT& work, int width, int height, const TClampOrder& order, int& left, int& top) {
   for (const TWorkAreaEdge edge : order) {
     switch (edge) {

@@ -1,6 +1,6 @@
 #pragma once
 // The work area of a monitor: its area less the task bar and docked tool bars,
-// and the one rule that pulls a window into it.
+// and the rules that centre a window and pull it into it.
 
 #include <windows.h>
 
@@ -8,6 +8,11 @@
 
 // The work area of the monitor that holds the window, or of the nearest one.
 RECT GetWorkArea(HWND window);
+
+// Sets left and top, the outer frame of a window of the given size, so that
+// the window's centre is the centre of `area`; each halving truncates toward
+// zero, so a difference of 101 pixels gives 50, one of -101 gives -50.
+void CentreIn(const RECT& area, int width, int height, int& left, int& top);
 
 enum class TWorkAreaEdge { Left, Top, Right, Bottom };
 

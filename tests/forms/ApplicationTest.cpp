@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Application.h"
@@ -71,21 +72,24 @@ TEST(Application, ClosingTheMainFormEndsRunOnceTheRunningHandlerReturns) {
   struct TMainForm : TForm {
     TMainForm() : TForm({.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single}) {}
     void FormCloseQuery(bool&) override { ++CloseQueries; }
+    void ApplicationShortCut(const MSG& message, bool&) override { ShortCuts.push_back(message.wParam); }
+    void ControlClick(TControl&) override { Click(); }
     int CloseQueries = 0;
+    std::vector<WPARAM> ShortCuts;
+    std::function<void()> Click;
   } main;
   TForm report({.ClientWidth = 540, .ClientHeight = 287});
   TLabeledEdit edit(main, {.Left = 72, .Top = 15, .Width = 550, .Height = 21, .TabOrder = 0});
   TButton exit(main, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .TabOrder = 1});
   ASSERT_EQ(Application.MainForm(), &main);
 
-  std::vector<WPARAM> shortCuts;
-  Application.OnShortCut = [&](const MSG& message, bool&) { shortCuts.push_back(message.wParam); };
+  const std::vector<WPARAM>& shortCuts = main.ShortCuts;
   const int& closeQueries = main.CloseQueries;
   main.FinishCreation();
   bool visibleDuringYield = false;
   bool terminatedDuringYield = false;
   bool escapeDuringYield = false;
-  exit.OnClick = [&] {
+  main.Click = [&] {
     main.Close();
     PostKeyDown(edit.Handle(), VK_ESCAPE);
     Application.ProcessMessages();

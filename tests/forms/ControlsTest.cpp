@@ -27,7 +27,8 @@ RECT BoundsIn(HWND parent, HWND child) {
 // A form as the main window lays it out.
 class ControlsTest : public testing::Test {
 protected:
-  TForm Form{{.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single, .Charset = ANSI_CHARSET}};
+  TEventForm Form{
+      {.ClientWidth = 648, .ClientHeight = 98, .BorderStyle = TBorderStyle::Single, .Charset = ANSI_CHARSET}};
   TStatusBar StatusBar{Form, {.Height = 19}};
   TLabeledEdit Edit{Form, {.Left = 72, .Top = 15, .Width = 550, .Height = 21, .Caption = L"File name", .TabOrder = 0}};
   TButton Button{Form, {.Left = 480, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Convert", .TabOrder = 1}};
@@ -36,7 +37,8 @@ protected:
 
 TEST_F(ControlsTest, LabeledEditPassesEachCharacterThroughKeyPress) {
   std::vector<wchar_t> keys;
-  Edit.OnKeyPress = [&](wchar_t& key) {
+  Form.OnControlKeyPress = [&](TControl& sender, wchar_t& key) {
+    EXPECT_EQ(&sender, &Edit);
     keys.push_back(key);
     if (key == L'\r') key = 0;
   };
@@ -69,11 +71,11 @@ TEST_F(ControlsTest, KeysWorkAsInADialog) {
   TButton exit{Form, {.Left = 557, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Exit", .TabOrder = 2}};
   TButton browse{Form, {.Left = 72, .Top = 45, .Width = 65, .Height = 25, .Caption = L"Browse", .TabOrder = 1}};
   std::vector<std::string> clicks;
-  browse.OnClick = [&] { clicks.push_back("Browse"); };
-  Button.OnClick = [&] { clicks.push_back("Convert"); };
-  exit.OnClick = [&] { clicks.push_back("Exit"); };
+  Form.OnControlClick = [&](TControl& sender) {
+    clicks.push_back(&sender == &browse ? "Browse" : &sender == &Button ? "Convert" : &sender == &exit ? "Exit" : "?");
+  };
   std::vector<wchar_t> typed;
-  Edit.OnKeyPress = [&](wchar_t& key) { typed.push_back(key); };
+  Form.OnControlKeyPress = [&](TControl&, wchar_t& key) { typed.push_back(key); };
   Form.BringToFront();
   Application.ProcessMessages();
   const auto press = [](UINT key) {
@@ -135,7 +137,7 @@ TEST_F(ControlsTest, ShortCutSeesKeysOfAnyFormBeforeTheFocusedControl) {
 
   std::vector<std::string> seen;
   bool swallow = false;
-  Application.OnShortCut = [&](const MSG& message, bool& handled) {
+  SharedMainForm().OnApplicationShortCut = [&](const MSG& message, bool& handled) {
     seen.push_back("shortcut " + std::to_string(message.wParam));
     handled = swallow;
   };
@@ -161,15 +163,17 @@ TEST_F(ControlsTest, ShortCutSeesKeysOfAnyFormBeforeTheFocusedControl) {
   Application.ProcessMessages();
   EXPECT_EQ(seen, std::vector<std::string>{"shortcut 27"});
 
-  Application.OnShortCut = nullptr;
+  SharedMainForm().OnApplicationShortCut = nullptr;
   RemoveWindowSubclass(Edit.Handle(), watch, 1);
 }
 
 TEST_F(ControlsTest, ButtonAndLabelRaiseTheirClickEvents) {
   int buttonClicks = 0;
   int labelClicks = 0;
-  Button.OnClick = [&] { ++buttonClicks; };
-  Link.OnClick = [&] { ++labelClicks; };
+  Form.OnControlClick = [&](TControl& sender) {
+    if (&sender == &Button) ++buttonClicks;
+    if (&sender == &Link) ++labelClicks;
+  };
 
   SendMessageW(Button.Handle(), BM_CLICK, 0, 0);
   SendMessageW(Link.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -227,7 +228,6 @@ TEST(Form, NoHandlerRunsWhileAFormAndItsControlsAreDestroyed) {
   // Counts the handlers that run once the derived form has begun to go.
   struct TCountingForm : TForm {
     explicit TCountingForm(int& late) : TForm({.ClientWidth = 200, .ClientHeight = 100}), FLate(late) {
-      Button.OnClick = [this] { Count(); };
       FinishCreation();
     }
     ~TCountingForm() override { FDestroying = true; }
@@ -238,6 +238,7 @@ TEST(Form, NoHandlerRunsWhileAFormAndItsControlsAreDestroyed) {
     void FormActivate() override { Count(); }
     void FormResize() override { Count(); }
     void FormCloseQuery(bool&) override { Count(); }
+    void ControlClick(TControl&) override { Count(); }
     void Count() {
       if (FDestroying) ++FLate;
     }
@@ -413,17 +414,27 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
     TFailingForm() : TForm({.ClientWidth = 200, .ClientHeight = 100}) {}
     void FormCreate() override { throw Exception(L"Cannot create : C:\\ini"); }
     void FormResize() override { Resized = true; }
+    void ControlClick(TControl&) override { Click(); }
     bool HandleMessage(TMessage& message) override {
       if (message.Msg == WM_DROPFILES) throw Exception(L"Cannot Copy : a.ini");
       return TForm::HandleMessage(message);
     }
     bool Resized = false;
+    std::function<void()> Click;
   } form;
   TButton button(form, {.Width = 65, .Height = 25});
+
+  // A failing create event still leaves the form laid out.
+  ShownBoxes().clear();
+  form.FinishCreation();
+  ASSERT_EQ(ShownBoxes().size(), 1u);
+  EXPECT_EQ(ShownBoxes()[0].Text, L"Cannot create : C:\\ini.");
+  EXPECT_TRUE(form.Resized);
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Legend);
     ShownBoxes().clear();
-    button.OnClick = c.Throw;
+    form.Click = c.Throw;
     SendMessageW(button.Handle(), BM_CLICK, 0, 0);
     ASSERT_EQ(ShownBoxes().size(), 1u);
     EXPECT_EQ(ShownBoxes()[0].Text, c.Expected);
@@ -432,16 +443,9 @@ TEST(Form, ExceptionsFromEventsReachTheErrorBoxAndTheProgramGoesOn) {
   }
 
   int clicks = 0;
-  button.OnClick = [&] { ++clicks; };
+  form.Click = [&] { ++clicks; };
   SendMessageW(button.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(clicks, 1);
-
-  // A failing create event still leaves the form laid out.
-  ShownBoxes().clear();
-  form.FinishCreation();
-  ASSERT_EQ(ShownBoxes().size(), 1u);
-  EXPECT_EQ(ShownBoxes()[0].Text, L"Cannot create : C:\\ini.");
-  EXPECT_TRUE(form.Resized);
 
   ShownBoxes().clear();
   SendMessageW(form.Handle(), WM_DROPFILES, 0, 0);

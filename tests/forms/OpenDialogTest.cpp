@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the dialog with two files in a folder of their own; the test's OnShow
-// plays the user by posting to the dialog window.
+// Runs the dialog with two files in a folder of their own; its owner form's
+// DialogShow plays the user by posting to the dialog window.
 class OpenDialogTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -27,7 +27,8 @@ protected:
     for (const char* name : {"a.txt", "b.txt"}) std::ofstream(Folder / name) << "$GPGGA,1*4B\r\n";
     Dialog.SetFilter(L"NMEA file (*.nmea, *.nme, *.txt)|*.nmea;*.nme;*.txt|All file (*.*)|*.*");
     Dialog.SetInitialDir(Folder.wstring() + L"\\");
-    Dialog.OnShow = [this] {
+    Owner.OnDialogShow = [this](TOpenDialog& sender) {
+      EXPECT_EQ(&sender, &Dialog);
       ++Shows;
       const HWND hook = Dialog.Handle();
       HookWasChild = hook && (GetWindowLongPtrW(hook, GWL_STYLE) & WS_CHILD);
@@ -35,7 +36,8 @@ protected:
       TopIsTopLevel = Top && !(GetWindowLongPtrW(Top, GWL_STYLE) & WS_CHILD);
       Play(Top);
     };
-    Dialog.OnClose = [this] {
+    Owner.OnDialogClose = [this](TOpenDialog& sender) {
+      EXPECT_EQ(&sender, &Dialog);
       ++Closes;
       HandleAtClose = Dialog.Handle();
     };
@@ -55,7 +57,8 @@ protected:
 
   const fs::path StartFolder = fs::current_path();
   fs::path Folder;
-  TOpenDialog Dialog;
+  TEventForm Owner{{.ClientWidth = 200, .ClientHeight = 100}};
+  TOpenDialog Dialog{Owner};
   std::function<void(HWND dialog)> Play;
   int Shows = 0;
   int Closes = 0;

@@ -11,13 +11,10 @@
 
 namespace {
 
-// Hands its messages to the task-bar button it holds, as the main window does.
+// The form shows its messages to the button it holds, as the main window's
+// does, with no code of its own.
 struct TFormWithButton : TForm {
   TFormWithButton() : TForm({.ClientWidth = 200, .ClientHeight = 100}) { FinishCreation(); }
-  bool HandleMessage(TMessage& message) override {
-    if (Button) Button->FormMessage(message);
-    return TForm::HandleMessage(message);
-  }
   std::optional<TFormTaskbarButton> Button;
 };
 

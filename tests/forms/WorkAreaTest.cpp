@@ -6,6 +6,33 @@ namespace {
 
 using enum TWorkAreaEdge;
 
+struct TCentreCase {
+  const char* Legend;
+  RECT Area;
+  int Width, Height;
+  int ExpectedLeft, ExpectedTop;
+};
+
+void PrintTo(const TCentreCase& c, std::ostream* out) { *out << c.Legend; }
+
+class CentreIn : public testing::TestWithParam<TCentreCase> {};
+
+TEST_P(CentreIn, HalvesTheDifferenceTowardZero) {
+  const TCentreCase& c = GetParam();
+  int left = 0, top = 0;
+  ::CentreIn(c.Area, c.Width, c.Height, left, top);
+  EXPECT_EQ(left, c.ExpectedLeft) << c.Legend;
+  EXPECT_EQ(top, c.ExpectedTop) << c.Legend;
+}
+
+const TCentreCase CentreCases[] = {
+    {"differences of 101", {0, 0, 1301, 901}, 1200, 800, 50, 50},
+    {"differences of -101", {0, 0, 1099, 699}, 1200, 800, -50, -50},
+    {"area left of and above the primary", {-1920, -1080, 0, 0}, 300, 200, -1110, -640},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CentreIn, testing::ValuesIn(CentreCases));
+
 struct TClampCase {
   const char* Legend;
   TClampOrder Order;

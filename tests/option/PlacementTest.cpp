@@ -15,30 +15,12 @@ struct TPlacementCase {
 
 void PrintTo(const TPlacementCase& c, std::ostream* out) { *out << c.Legend; }
 
-class Centring : public testing::TestWithParam<TPlacementCase> {};
-
-TEST_P(Centring, HalvesTheDifferenceTowardZero) {
-  const TPlacementCase& c = GetParam();
-  int top = c.Top, left = c.Left;
-  CentrePosition(c.Work, c.Width, c.Height, top, left);
-  EXPECT_EQ(top, c.ExpectedTop) << c.Legend;
-  EXPECT_EQ(left, c.ExpectedLeft) << c.Legend;
-}
-
-const TPlacementCase CentringCases[] = {
-    {"differences of 101", {0, 0, 1301, 901}, 1200, 800, NoPosition, NoPosition, 50, 50},
-    {"differences of -101", {0, 0, 1099, 699}, 1200, 800, NoPosition, NoPosition, -50, -50},
-    {"work area left of and above the primary", {-1920, -1080, 0, 0}, 300, 200, NoPosition, 5, -640, -1110},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, Centring, testing::ValuesIn(CentringCases));
-
 class Clamping : public testing::TestWithParam<TPlacementCase> {};
 
 TEST_P(Clamping, PullsTheWindowIntoTheWorkArea) {
   const TPlacementCase& c = GetParam();
   int top = c.Top, left = c.Left;
-  ClampPosition(c.Work, c.Width, c.Height, top, left);
+  ClampPosition(c.Work, c.Width, c.Height, left, top);
   EXPECT_EQ(top, c.ExpectedTop) << c.Legend;
   EXPECT_EQ(left, c.ExpectedLeft) << c.Legend;
 }
