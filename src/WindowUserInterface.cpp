@@ -7,8 +7,8 @@
 #include "Report.h"
 #include "SentenceScanner.h"
 
-TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton)
-    : FStatusBar(statusBar), FTaskbarButton(taskbarButton) {}
+TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton, TPace pace)
+    : FStatusBar(statusBar), FTaskbarButton(taskbarButton), FPace(pace) {}
 
 void TWindowUserInterface::SetStatusText(const NativeString& text) { FStatusText = text; }
 
@@ -41,9 +41,9 @@ void TWindowUserInterface::ShowReportWindow() {
 
 void TWindowUserInterface::YieldToUserInterface() {
   const ULONGLONG now = GetTickCount64();
-  if (now - FLastYield < YieldInterval) return;
+  if (now - FLastYield < FPace.YieldInterval) return;
   FLastYield = now;
-  if (now - FLastStatus >= StatusInterval) {
+  if (now - FLastStatus >= FPace.StatusInterval) {
     FLastStatus = now;
     ShowStatusText();
   }

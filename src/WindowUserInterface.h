@@ -26,12 +26,16 @@
 
 class TWindowUserInterface final : public TUserInterface {
 public:
-  // Milliseconds; the clock moves in 16 ms steps.
-  static constexpr ULONGLONG YieldInterval = 15;
-  static constexpr ULONGLONG StatusInterval = 100;
+  // How often a yield dispatches the messages and hands the status on, in
+  // milliseconds; the clock moves in 16 ms steps. A test that must see every
+  // change, however fast the machine reads, passes zero for both.
+  struct TPace {
+    ULONGLONG YieldInterval = 15;
+    ULONGLONG StatusInterval = 100;
+  };
 
   // The report log lives in FormReport.
-  TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton);
+  TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton, TPace pace = {});
 
   void SetStatusText(const NativeString& text) override;
   NativeString StatusText() const override { return FStatusText; }
@@ -55,6 +59,7 @@ private:
 
   TStatusBar& FStatusBar;
   TTaskbarButton& FTaskbarButton;
+  const TPace FPace;
   std::wstring FStatusText;
   ULONGLONG FLastYield = 0;
   ULONGLONG FLastStatus = 0;

@@ -281,10 +281,12 @@ TEST_F(MainWindowTest, TheTaskbarButtonFollowsTheReadingTurnsRedAtAFailureAndEnd
   // Two files, sparse: no disk space taken, and neither read before.
   for (const char* name : {"long-a.nmea", "long-b.nmea"}) {
     WriteBytes(Folder / name, Sentences);
-    fs::resize_file(Folder / name, std::uintmax_t{256} << 20);
+    fs::resize_file(Folder / name, std::uintmax_t{8} << 20);
   }
   TRecordedTaskbarButton button(true);
-  TWindowUserInterface ui(FormMain->StatusBar1, button);
+  // Every yield hands the status on, so the button sees each percent however
+  // fast these files are read.
+  TWindowUserInterface ui(FormMain->StatusBar1, button, {.YieldInterval = 0, .StatusInterval = 0});
   button.Ui = &ui;
   ConvertFiles(ui, PathOf("long-a.nmea") + L";" + PathOf("missing.nmea") + L";" + PathOf("long-b.nmea"));
   EXPECT_EQ(ui.StatusText(), L" Made: 2 files");
@@ -322,7 +324,7 @@ TEST_F(MainWindowTest, TheTaskbarButtonGetsTheStatusTextsWholePercentOnlyWhenItC
   for (const std::uint64_t read : {0, 4, 9996, 10000}) {
     BytesRead = read;
     ui.YieldToUserInterface();
-    Sleep(TWindowUserInterface::StatusInterval + 20);  // the status bar's next turn
+    Sleep(TWindowUserInterface::TPace{}.StatusInterval + 20);  // the status bar's next turn
   }
   CloseFile(InputFile);
   ui.RestoreCursor();
