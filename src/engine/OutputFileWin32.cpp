@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "OutputCommit.h"
 
@@ -227,10 +228,12 @@ private:
   bool CreateSystemTemporary() override { return ::CreateSystemTemporary(FTemporary); }
 
   // From the disposition's change to the rename a killed run would leave the
-  // temporary behind.
+  // temporary behind. A close that fails once the output has its name takes
+  // the name away again.
   bool PlaceNew(bool& appeared) override {
     const HANDLE file = FTemporary.File.Get();
     std::vector<char> rename = RenameInformation(FPath);
+    if (SyncOutputs && !FCalls.Flush(ToFileHandle(FTemporary.File))) return false;
     if (!KeepTemporary(true)) return false;
     FPlaced = Retried(FCalls, [&] {
       return SetFileInformationByHandle(file, FileRenameInfo, rename.data(), static_cast<DWORD>(rename.size()));
@@ -241,7 +244,9 @@ private:
       KeepTemporary(false);
       return false;
     }
-    return FTemporary.File.Close();
+    if (FTemporary.File.Close()) return true;
+    FPlaced = !DeleteFileW(LongPathForm(FPath).c_str());
+    return false;
   }
 
   // ReplaceFileW keeps what the header lists; where it cannot serve (the

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "FileAccess.h"
 #include "OutputCommit.h"
 #include "OutputFile.h"
@@ -93,6 +94,53 @@ TEST(OutputFile, AnOutputNotCommittedLeavesNothing) {
       EXPECT_TRUE(output->Write(Sentence));
     }
     EXPECT_EQ(Listing(folder.Path()), before) << (replaces ? "an earlier output stays" : "no file appears");
+  }
+}
+
+// Flushes through the seam: each says whether the output's path held the new
+// bytes when it came, and the one numbered FailingFlush fails.
+std::vector<bool> FlushesAfterNaming;
+fs::path FlushedOutput;
+std::size_t FailingFlush = 0;
+
+const TOutputCalls RecordedFlushes = [] {
+  TOutputCalls calls = SystemOutputCalls;
+  calls.Flush = [](TFileHandle file) {
+    std::error_code missing;
+    FlushesAfterNaming.push_back(fs::exists(FlushedOutput, missing) && ReadBytes(FlushedOutput) == Sentence);
+    return FlushesAfterNaming.size() != FailingFlush && SystemOutputCalls.Flush(file);
+  };
+  return calls;
+}();
+
+// With SyncOutputs the new output reaches the disk before it gets its name,
+// and whatever flush fails, the output's name stays free; without it a new
+// output waits for no flush.
+TEST(OutputFile, SyncOutputsFlushesANewOutputBeforeItsNameAndFailsItWhole) {
+  const TTempFolder folder;
+  FlushedOutput = folder / "out.nmea";
+  const auto commit = [&](bool sync, std::size_t failing) {
+    SyncOutputs = sync;
+    FailingFlush = failing;
+    FlushesAfterNaming.clear();
+    const auto output = CreateOutputFile(Native(FlushedOutput), {}, RecordedFlushes);
+    const bool committed = output && output->Write(Sentence) && output->Commit();
+    SyncOutputs = false;
+    return committed;
+  };
+  ASSERT_TRUE(commit(false, 0));
+  EXPECT_TRUE(FlushesAfterNaming.empty());
+  fs::remove(FlushedOutput);
+
+  ASSERT_TRUE(commit(true, 0));
+  ASSERT_FALSE(FlushesAfterNaming.empty());
+  EXPECT_FALSE(FlushesAfterNaming.front()) << "the bytes are flushed before the output has its name";
+  const std::size_t flushes = FlushesAfterNaming.size();
+  fs::remove(FlushedOutput);
+
+  for (std::size_t failing = 1; failing <= flushes; ++failing) {
+    EXPECT_FALSE(commit(true, failing)) << "flush " << failing;
+    EXPECT_EQ(Listing(folder.Path()), TListing{}) << "flush " << failing << ": no output, no temporary";
   }
 }
 
@@ -278,8 +326,8 @@ bool MakeReadOnly(const fs::path& path) { return SetFileAttributesW(path.c_str()
 
 #else
 
-// Root writes whatever the permission bits say.
-bool MakeReadOnly(const fs::path& path) { return geteuid() != 0 && chmod(path.c_str(), 0444) == 0; }
+// Read only for every user, root too: no write permission bit.
+bool MakeReadOnly(const fs::path& path) { return chmod(path.c_str(), 0444) == 0; }
 
 #endif
 
