@@ -347,9 +347,12 @@ private:
     std::vector<char> buffer(1 << 20);
     const auto kept = ::CreateSystemTemporary();
     if (!kept) return false;
-    return WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File), ToFileHandle(kept->File),
-                            buffer) &&
-           FEarlier.Reset();
+    const bool written = WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File),
+                                          ToFileHandle(kept->File), buffer);
+    // Its bytes are on the disk then, or put back: a failing close can tell
+    // of no write that the flush did not.
+    FEarlier.Reset();
+    return written;
   }
 
   TDescriptor FFolder;
