@@ -36,9 +36,10 @@ public:
   virtual bool CreateSystemTemporary() = 0;
   virtual bool IsTemporaryBeside() const = 0;
   // Gives the temporary the output's name, where nothing may stand; appeared
-  // tells a failure because something stands there now. A new output needs
-  // no wait for the disk, since a crash then loses nothing the input cannot
-  // give again.
+  // tells a failure because something stands there now. A step that fails
+  // after the naming takes the name away again. A new output needs no wait
+  // for the disk, since a crash then loses nothing the input cannot give
+  // again, unless SyncOutputs asks for it.
   virtual bool PlaceNew(bool& appeared) = 0;
   // Renames the temporary over the examined earlier output, only once the
   // new one is on the disk.
