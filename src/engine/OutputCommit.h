@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 
+#include "NativeText.h"
 #include "OutputFile.h"
 
 enum class TFoundOutput {
@@ -75,6 +76,11 @@ private:
 // names no file that could be one.
 std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,
                                                            const TOutputCalls& calls);
+
+// What the temporary names beside an output are made from: a number made
+// from the output's own name, so that a later run of the same output knows
+// the temporaries a killed run left; short, whatever the output's name.
+NativeString TemporaryKey(NativeStringView outputName);
 
 // How a try of one temporary name went.
 enum class TNameTried { Made, Taken, Failed };

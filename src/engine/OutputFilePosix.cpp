@@ -93,21 +93,6 @@ int CreateUnnamedFile(int folder) {
   return -1;
 }
 
-// What the temporary names beside an output are made from: its own name, so
-// that a later run of the same output knows the temporary that a killed run
-// left. A hash keeps the names short, whatever the output's name.
-std::string TemporaryKey(std::string_view outputName) {
-  std::uint64_t hash = 14695981039346656037u;
-  for (const char byte : outputName) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string key(16, '0');
-  for (char& digit : key) {
-    digit = Digits[hash >> 60];
-    hash <<= 4;
-  }
-  return key;
-}
-
 std::string TemporaryName(const std::string& key, int attempt) {
   return ".vantrel-" + key + "-" + std::to_string(attempt);
 }
