@@ -2,10 +2,12 @@
 """Fails every call the console tool makes, one at a time, and checks that
 nothing is lost or left behind:
 
-    fail-every-call.py PRELOAD PROGRAM io|memory|kill [JOBS]
+    fail-every-call.py PRELOAD PROGRAM io|memory|kill [LEFT,...]
 
 PRELOAD is the library built from FailingCalls.c, after the sanitizers'
-runtime where the tool has one (as LD_PRELOAD takes them, ":" between). For each scenario the tool
+runtime where the tool has one (as LD_PRELOAD takes them, ":" between).
+LEFT names functions that never fail: those the sanitizers' runtime calls for
+its own checks. For each scenario the tool
 first runs unfaulted, which counts its calls; then once for every function
 and every N up to that function's count (a spread of N, the first and the
 last among them, where the count is large) with the N-th call failing: with
@@ -300,8 +302,10 @@ def spread(count):
     return sorted({1 + (count - 1) * step // (SPREAD - 1) for step in range(SPREAD)})
 
 
-def faults_to_make(mode, counts):
+def faults_to_make(mode, counts, left):
     for name, count in sorted(counts.items()):
+        if name in left:
+            continue
         allocation = name in ALLOCATIONS or name == "pthread_create"
         if mode == "memory" and allocation:
             errors = [errno.EAGAIN if name == "pthread_create" else errno.ENOMEM]
@@ -363,7 +367,8 @@ def faulted(runner, scenario, reference, fault, mode):
 def main():
     preload = ":".join(os.path.abspath(library) for library in sys.argv[1].split(":"))
     program, mode = os.path.abspath(sys.argv[2]), sys.argv[3]
-    jobs = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    left = set(sys.argv[4].split(",")) if len(sys.argv) > 4 else set()
+    jobs = 3
     root = tempfile.mkdtemp(prefix="fail-every-call-")
     try:
         runner = Runner(preload, program, root)
@@ -374,7 +379,7 @@ def main():
                 print("not run here: %s (no folder that refuses new files for this user)" % scenario.name)
                 continue
             counts, reference = made
-            work += [(scenario, reference, fault) for fault in faults_to_make(mode, counts)]
+            work += [(scenario, reference, fault) for fault in faults_to_make(mode, counts, left)]
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             results = list(pool.map(lambda item: faulted(runner, *item, mode), work))
     finally:
