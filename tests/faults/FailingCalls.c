@@ -30,14 +30,15 @@
 #include <unistd.h>
 
 // Every function that can fail, in the order of the counts' lines.
-#define FAILING_CALLS(X)                                                                                             \
-  X(open)                                                                                                            \
-  X(open64) X(openat) X(openat64) X(read) X(write) X(close) X(fsync) X(fdatasync) X(ftruncate) X(ftruncate64)        \
-      X(posix_fallocate) X(posix_fallocate64) X(fallocate) X(rename) X(renameat) X(renameat2) X(link) X(linkat)      \
-          X(unlink) X(unlinkat) X(stat) X(stat64) X(lstat) X(lstat64) X(fstat) X(fstat64) X(fstatat) X(fstatat64)    \
-              X(lseek) X(lseek64) X(fchmod) X(fchown) X(readlink) X(access) X(fcntl) X(poll) X(flock) X(pipe) X(dup) \
-                  X(dup2) X(fopen) X(fopen64) X(fwrite) X(fputs) X(fflush) X(fclose) X(malloc) X(calloc) X(realloc)  \
-                      X(aligned_alloc) X(posix_memalign) X(pthread_create)
+#define FAILING_CALLS(X)                                                                                               \
+  X(open)                                                                                                              \
+  X(open64)                                                                                                            \
+  X(openat) X(openat64) X(read) X(write) X(close) X(fsync) X(fdatasync) X(ftruncate) X(ftruncate64) X(posix_fallocate) \
+      X(posix_fallocate64) X(fallocate) X(rename) X(renameat) X(renameat2) X(link) X(linkat) X(unlink) X(unlinkat)     \
+          X(stat) X(stat64) X(lstat) X(lstat64) X(fstat) X(fstat64) X(fstatat) X(fstatat64) X(lseek) X(lseek64)        \
+              X(fchmod) X(fchown) X(readlink) X(access) X(fcntl) X(poll) X(flock) X(pipe) X(dup) X(dup2) X(fopen)      \
+                  X(fopen64) X(fwrite) X(fputs) X(fflush) X(fclose) X(malloc) X(calloc) X(realloc) X(aligned_alloc)    \
+                      X(posix_memalign) X(pthread_create)
 
 #define AS_ENUM(name) Call_##name,
 enum { FAILING_CALLS(AS_ENUM) CallCount };
@@ -157,34 +158,20 @@ static mode_t ModeOf(int flags, va_list arguments) {
   return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  FAIL_WITH(open, -1, path, flags, mode);
-}
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  FAIL_WITH(open64, -1, path, flags, mode);
-}
-int openat(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  FAIL_WITH(openat, -1, folder, path, flags, mode);
-}
-int openat64(int folder, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  FAIL_WITH(openat64, -1, folder, path, flags, mode);
-}
+// The mode follows the flags only where they create a file.
+#define FAIL_OPEN(name, flags, ...)                \
+  do {                                             \
+    va_list arguments;                             \
+    va_start(arguments, flags);                    \
+    const mode_t mode = ModeOf(flags, arguments);  \
+    va_end(arguments);                             \
+    FAIL_WITH(name, -1, __VA_ARGS__, flags, mode); \
+  } while (0)
+
+int open(const char* path, int flags, ...) { FAIL_OPEN(open, flags, path); }
+int open64(const char* path, int flags, ...) { FAIL_OPEN(open64, flags, path); }
+int openat(int folder, const char* path, int flags, ...) { FAIL_OPEN(openat, flags, folder, path); }
+int openat64(int folder, const char* path, int flags, ...) { FAIL_OPEN(openat64, flags, folder, path); }
 ssize_t read(int file, void* buffer, size_t size) { FAIL_WITH(read, -1, file, buffer, size); }
 ssize_t write(int file, const void* bytes, size_t size) { FAIL_ON_WITH(write, file, -1, file, bytes, size); }
 int close(int file) {
