@@ -30,15 +30,15 @@
 #include <unistd.h>
 
 // Every function that can fail, in the order of the counts' lines.
+// clang-format off
 #define FAILING_CALLS(X)                                                                                               \
-  X(open)                                                                                                              \
-  X(open64)                                                                                                            \
-  X(openat) X(openat64) X(read) X(write) X(close) X(fsync) X(fdatasync) X(ftruncate) X(ftruncate64) X(posix_fallocate) \
-      X(posix_fallocate64) X(fallocate) X(rename) X(renameat) X(renameat2) X(link) X(linkat) X(unlink) X(unlinkat)     \
-          X(stat) X(stat64) X(lstat) X(lstat64) X(fstat) X(fstat64) X(fstatat) X(fstatat64) X(lseek) X(lseek64)        \
-              X(fchmod) X(fchown) X(readlink) X(access) X(fcntl) X(poll) X(flock) X(pipe) X(dup) X(dup2) X(fopen)      \
-                  X(fopen64) X(fwrite) X(fputs) X(fflush) X(fclose) X(malloc) X(calloc) X(realloc) X(aligned_alloc)    \
-                      X(posix_memalign) X(pthread_create)
+  X(open) X(open64) X(openat) X(openat64) X(read) X(write) X(close) X(fsync) X(fdatasync) X(ftruncate)                 \
+  X(ftruncate64) X(posix_fallocate) X(posix_fallocate64) X(fallocate) X(rename) X(renameat) X(renameat2) X(link)       \
+  X(linkat) X(unlink) X(unlinkat) X(stat) X(stat64) X(lstat) X(lstat64) X(fstat) X(fstat64) X(fstatat) X(fstatat64)   \
+  X(lseek) X(lseek64) X(fchmod) X(fchown) X(readlink) X(access) X(fcntl) X(poll) X(flock) X(pipe) X(dup) X(dup2)       \
+  X(fopen) X(fopen64) X(fwrite) X(fputs) X(fflush) X(fclose)                                                           \
+  X(malloc) X(calloc) X(realloc) X(aligned_alloc) X(posix_memalign) X(pthread_create)
+// clang-format on
 
 #define AS_ENUM(name) Call_##name,
 enum { FAILING_CALLS(AS_ENUM) CallCount };
