@@ -1,6 +1,7 @@
 #include "OutputCommit.h"
 
 #include <cstdint>
+#include <type_traits>
 
 bool TSteppedOutputFile::Start() {
   const TFoundOutput found = Examine();
@@ -44,6 +45,20 @@ bool CommitOutput(TOutputSteps& steps) {
     }
   }
   return false;
+}
+
+NativeString TemporaryKey(NativeStringView outputName) {
+  // FNV-1a over the name's code units.
+  std::uint64_t hash = 14695981039346656037u;
+  for (const NativeChar unit : outputName)
+    hash = (hash ^ static_cast<std::make_unsigned_t<NativeChar>>(unit)) * 1099511628211u;
+  static constexpr NativeStringView Digits = NATIVE("0123456789abcdef");
+  NativeString key(16, NATIVE('0'));
+  for (NativeChar& digit : key) {
+    digit = Digits[hash >> 60];
+    hash <<= 4;
+  }
+  return key;
 }
 
 namespace {

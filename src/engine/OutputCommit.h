@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 
+#include "NativeText.h"
 #include "OutputFile.h"
 
 enum class TFoundOutput {
@@ -36,9 +37,10 @@ public:
   virtual bool CreateSystemTemporary() = 0;
   virtual bool IsTemporaryBeside() const = 0;
   // Gives the temporary the output's name, where nothing may stand; appeared
-  // tells a failure because something stands there now. A new output needs
-  // no wait for the disk, since a crash then loses nothing the input cannot
-  // give again.
+  // tells a failure because something stands there now. A step that fails
+  // after the naming takes the name away again. A new output needs no wait
+  // for the disk, since a crash then loses nothing the input cannot give
+  // again, unless SyncOutputs asks for it.
   virtual bool PlaceNew(bool& appeared) = 0;
   // Renames the temporary over the examined earlier output, only once the
   // new one is on the disk.
@@ -74,6 +76,11 @@ private:
 // names no file that could be one.
 std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,
                                                            const TOutputCalls& calls);
+
+// What the temporary names beside an output are made from: a number made
+// from the output's own name, so that a later run of the same output knows
+// the temporaries a killed run left; short, whatever the output's name.
+NativeString TemporaryKey(NativeStringView outputName);
 
 // How a try of one temporary name went.
 enum class TNameTried { Made, Taken, Failed };

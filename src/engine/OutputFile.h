@@ -2,7 +2,9 @@
 // An output file while it is written. Its bytes go into a temporary beside
 // it, which becomes the file at its path only when committed, so that a
 // failing write, an abort or an input without sentences never costs an
-// existing output, and a killed run leaves no file. A replaced output keeps
+// existing output, and a killed run leaves no file but, killed while a
+// replacement takes the earlier output's place, one temporary (on POSIX the
+// next run of the same output removes it). A replaced output keeps
 // its permissions and owner (on Windows what ReplaceFileW keeps: attributes,
 // creation time, short name, DACL, encryption and compression, not the
 // owner), a symbolic link there keeps pointing at it, and other hard links to

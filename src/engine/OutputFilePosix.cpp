@@ -2,15 +2,19 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "BatchSettings.h"
 #include "OutputCommit.h"
 
 namespace {
@@ -89,15 +93,35 @@ int CreateUnnamedFile(int folder) {
   return -1;
 }
 
-std::string TemporaryName(int attempt) {
-  return ".vantrel-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+std::string TemporaryName(const std::string& key, int attempt) {
+  return ".vantrel-" + key + "-" + std::to_string(attempt);
+}
+
+// A run holds a lock on its temporary as long as it has it open, so that the
+// temporaries of a run of the same output that goes on meanwhile are told
+// from those a killed run left. Where the file system has no locks, none is
+// taken for a leftover either, and nothing is removed.
+void MarkInUse(int descriptor) { flock(descriptor, LOCK_EX | LOCK_NB); }
+
+// Removes the temporaries that killed runs left under key's names, up to
+// the first free name.
+void RemoveLeftTemporaries(int folder, const std::string& key) {
+  TryTemporaryNames([&](int attempt) {
+    const std::string name = TemporaryName(key, attempt);
+    const TDescriptor left(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!left.IsOpen()) return errno == ENOENT ? TNameTried::Made : TNameTried::Taken;
+    struct stat status;
+    if (fstat(left.Get(), &status) == 0 && S_ISREG(status.st_mode) && flock(left.Get(), LOCK_EX | LOCK_NB) == 0)
+      unlinkat(folder, name.c_str(), 0);
+    return TNameTried::Taken;
+  });
 }
 
 // A named file in the folder; the caller removes it.
-int CreateNamedFile(int folder, std::string& name) {
+int CreateNamedFile(int folder, const std::string& key, std::string& name) {
   int descriptor = -1;
   TryTemporaryNames([&](int attempt) {
-    name = TemporaryName(attempt);
+    name = TemporaryName(key, attempt);
     descriptor = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) return TNameTried::Made;
     return errno == EEXIST ? TNameTried::Taken : TNameTried::Failed;
@@ -129,7 +153,7 @@ struct TTemporary {
 
 // Beside the output, so that the rename stays within one file system; an
 // unnamed file where the system has them, so that a killed run leaves none.
-std::optional<TTemporary> CreateTemporaryIn(int folder) {
+std::optional<TTemporary> CreateTemporaryIn(int folder, const std::string& key) {
   TTemporary temporary;
   int descriptor = CreateUnnamedFile(folder);
   if (descriptor >= 0 && LinkablePath(descriptor).empty()) {
@@ -137,9 +161,10 @@ std::optional<TTemporary> CreateTemporaryIn(int folder) {
     descriptor = -1;
     errno = EOPNOTSUPP;
   }
-  if (descriptor < 0 && errno == EOPNOTSUPP) descriptor = CreateNamedFile(folder, temporary.Name);
+  if (descriptor < 0 && errno == EOPNOTSUPP) descriptor = CreateNamedFile(folder, key, temporary.Name);
   if (descriptor < 0) return std::nullopt;
   temporary.File = TDescriptor(descriptor);
+  MarkInUse(descriptor);
   return temporary;
 }
 
@@ -150,7 +175,7 @@ std::optional<TTemporary> CreateSystemTemporary() {
   const std::string folderPath = variable && *variable ? variable : "/tmp";
   const TDescriptor folder(open(folderPath.c_str(), FolderFlags));
   if (!folder.IsOpen()) return std::nullopt;
-  auto temporary = CreateTemporaryIn(folder.Get());
+  auto temporary = CreateTemporaryIn(folder.Get(), std::to_string(getpid()));
   if (temporary && !temporary->Name.empty()) {
     unlinkat(folder.Get(), temporary->Name.c_str(), 0);
     temporary->Name.clear();
@@ -188,7 +213,7 @@ TFileHandle ToFileHandle(const TDescriptor& file) { return TFileHandle{file.Get(
 class TPosixOutputFile final : public TSteppedOutputFile {
 public:
   TPosixOutputFile(TDescriptor folder, std::string name, TFileHandle input, const TOutputCalls& calls)
-      : FFolder(std::move(folder)), FName(std::move(name)), FInput(input), FCalls(calls) {}
+      : FFolder(std::move(folder)), FName(std::move(name)), FKey(TemporaryKey(FName)), FInput(input), FCalls(calls) {}
 
   ~TPosixOutputFile() override {
     FTemporary.File.Reset();
@@ -219,13 +244,17 @@ private:
     // Only a plain file is replaced: a device or FIFO reached through a link
     // is no output.
     if (fstat(FEarlier.Get(), &FEarlierStatus) != 0 || !S_ISREG(FEarlierStatus.st_mode)) return TFoundOutput::Refused;
+    // Without any write permission bit it is read only also for root, whose
+    // open passes whatever the bits say.
+    if ((FEarlierStatus.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return TFoundOutput::Refused;
     if (FInput.IsOpen() && IsSameFile(ToFileHandle(FEarlier), FInput, TUnknownIdentity::Same))
       return TFoundOutput::Refused;
     return FEarlierStatus.st_nlink == 1 ? TFoundOutput::OneLink : TFoundOutput::SeveralLinks;
   }
 
   TCreated CreateTemporaryBeside() override {
-    auto temporary = CreateTemporaryIn(FFolder.Get());
+    RemoveLeftTemporaries(FFolder.Get(), FKey);
+    auto temporary = CreateTemporaryIn(FFolder.Get(), FKey);
     if (!temporary) return IsRefusal(errno) ? TCreated::Refused : TCreated::Failed;
     FTemporary = std::move(*temporary);
     FReplacing = FEarlier.IsOpen();
@@ -243,15 +272,27 @@ private:
     return true;
   }
 
+  // An unnamed temporary keeps its descriptor until it is linked in; a named
+  // one is closed before it takes the output's name. Either way a step that
+  // fails once the output has its name takes the name away again.
   bool PlaceNew(bool& appeared) override {
+    appeared = false;
     const int file = FTemporary.File.Get();
+    struct stat placed;
+    if ((SyncOutputs && !FCalls.Flush(ToFileHandle(FTemporary.File))) || fstat(file, &placed) != 0) return false;
     if (FTemporary.Name.empty()) {
-      FPlaced = linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), FName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      const std::string from = LinkablePath(file);
+      FPlaced = linkat(AT_FDCWD, from.c_str(), FFolder.Get(), FName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      appeared = !FPlaced && errno == EEXIST;
+      if (FPlaced && !FTemporary.File.Reset()) TakeNameBack(placed);
     } else {
+      if (!FTemporary.File.Reset()) return false;
       FPlaced = RenameIfFree(FFolder.Get(), FTemporary.Name, FName);
+      appeared = !FPlaced && errno == EEXIST;
+      if (FPlaced) FTemporary.Name.clear();
     }
-    appeared = !FPlaced && errno == EEXIST;
-    return FPlaced && FTemporary.File.Reset();
+    if (FPlaced && !SyncName()) TakeNameBack(placed);
+    return FPlaced;
   }
 
   bool Replace() override {
@@ -260,26 +301,50 @@ private:
     const int file = FTemporary.File.Get();
     TakeOwnerAndMode(file, FEarlierStatus);
     if (fsync(file) != 0) return false;
-    // A name beside the output for the moment of the rename.
+    // A name beside the output for the moment of the rename, known before
+    // the file has it: storing it then could fail.
     const bool named = !FTemporary.Name.empty() || TryTemporaryNames([&](int attempt) {
-      const std::string name = TemporaryName(attempt);
+      std::string name = TemporaryName(FKey, attempt);
       if (linkat(AT_FDCWD, LinkablePath(file).c_str(), FFolder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno == EEXIST ? TNameTried::Taken : TNameTried::Failed;
-      FTemporary.Name = name;
+      FTemporary.Name = std::move(name);
       return TNameTried::Made;
     });
     if (!named || !FTemporary.File.Reset()) return false;
     FPlaced = renameat(FFolder.Get(), FTemporary.Name.c_str(), FFolder.Get(), FName.c_str()) == 0;
-    return FPlaced;
+    // The earlier output is gone then: a replacement whose name may not be
+    // on the disk yet stands, reported as a write error.
+    return FPlaced && SyncName();
+  }
+
+  // The folder's entry for the output, onto the disk where the outputs are
+  // to be there before they are reported.
+  bool SyncName() {
+    if (!SyncOutputs) return true;
+    const TDescriptor folder(openat(FFolder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.IsOpen() && FCalls.Flush(ToFileHandle(folder));
+  }
+
+  // Takes the output's name away from the new output placed there, unless
+  // another file has taken it meanwhile.
+  void TakeNameBack(const struct stat& placed) {
+    FPlaced = false;
+    struct stat status;
+    if (fstatat(FFolder.Get(), FName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == placed.st_dev &&
+        status.st_ino == placed.st_ino)
+      unlinkat(FFolder.Get(), FName.c_str(), 0);
   }
 
   bool WriteOver() override {
     std::vector<char> buffer(1 << 20);
     const auto kept = ::CreateSystemTemporary();
     if (!kept) return false;
-    return WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File), ToFileHandle(kept->File),
-                            buffer) &&
-           FEarlier.Reset();
+    const bool written = WriteOverKeeping(FCalls, ToFileHandle(FEarlier), ToFileHandle(FTemporary.File),
+                                          ToFileHandle(kept->File), buffer);
+    // Its bytes are on the disk then, or put back: a failing close can tell
+    // of no write that the flush did not.
+    FEarlier.Reset();
+    return written;
   }
 
   // An output that replaces an earlier one must be on the disk before it
@@ -297,6 +362,7 @@ private:
 
   TDescriptor FFolder;
   std::string FName;
+  std::string FKey;  // of the temporaries' names
   TFileHandle FInput;
   TOutputCalls FCalls;
   TTemporary FTemporary;
@@ -343,7 +409,7 @@ const TOutputCalls SystemOutputCalls = {
     .Rewind = [](TFileHandle file) { return lseek(ToDescriptor(file), 0, SEEK_SET) == 0; },
     .Size = FileSize,
     .Resize = Resize,
-    .Flush = [](TFileHandle file) { return fsync(ToDescriptor(file)) == 0; },
+    .Flush = [](TFileHandle file) { return fdatasync(ToDescriptor(file)) == 0; },
 };
 
 std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& path, TFileHandle input,

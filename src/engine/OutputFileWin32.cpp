@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchSettings.h"
 #include "FileNames.h"
 #include "OutputCommit.h"
 
@@ -86,15 +87,38 @@ std::vector<char> RenameInformation(const NativeString& path) {
   return buffer;
 }
 
-NativeString TemporaryName(int attempt) {
-  return L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+NativeString TemporaryName(const NativeString& key, int attempt) {
+  return L"~vantrel-" + key + L"-" + std::to_wstring(attempt) + L".tmp";
+}
+
+// The key of the temporaries beside output, from its name as Windows compares
+// names: in whatever case it was typed, the next run knows them.
+NativeString TemporaryKeyBeside(const NativeString& output) {
+  NativeString name = ExtractFileName(output);
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return TemporaryKey(name);
+}
+
+// Removes the temporaries and the backups of replaced outputs that killed
+// runs left under key's names, up to the first free name. A run that goes on
+// holds its temporary open for reading and writing, so an open that shares
+// nothing fails for it, as for a backup that another program still holds.
+void RemoveLeftTemporaries(const NativeString& folder, const NativeString& key) {
+  TryTemporaryNames([&](int attempt) {
+    const NativeString path = LongPathForm(folder + TemporaryName(key, attempt));
+    const THandle left(
+        CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!left.IsOpen()) return GetLastError() == ERROR_FILE_NOT_FOUND ? TNameTried::Made : TNameTried::Taken;
+    SetDeleteOnClose(left.Get(), true);
+    return TNameTried::Taken;
+  });
 }
 
 // A name in folder that nothing has; the last one tried when each is taken.
-NativeString FreePath(const NativeString& folder) {
+NativeString FreePath(const NativeString& folder, const NativeString& key) {
   NativeString path;
   TryTemporaryNames([&](int attempt) {
-    path = LongPathForm(folder + TemporaryName(attempt));
+    path = LongPathForm(folder + TemporaryName(key, attempt));
     const bool free = GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
                       GetLastError() == ERROR_FILE_NOT_FOUND;
     return free ? TNameTried::Made : TNameTried::Taken;
@@ -115,10 +139,11 @@ struct TTemporary {
 
 // Beside the output, so that the move stays within one volume. Marked for
 // deletion at once where the system allows it.
-bool CreateTemporaryBeside(const NativeString& output, TTemporary& temporary) {
+bool CreateTemporaryBeside(const NativeString& output, const NativeString& key, TTemporary& temporary) {
   const NativeString folder = ExtractFilePath(output);
+  RemoveLeftTemporaries(folder, key);
   return TryTemporaryNames([&](int attempt) {
-    temporary.Path = LongPathForm(folder + TemporaryName(attempt));
+    temporary.Path = LongPathForm(folder + TemporaryName(key, attempt));
     temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!temporary.File.IsOpen()) return NameTriedAfterCreate();
@@ -133,7 +158,8 @@ bool CreateSystemTemporary(TTemporary& temporary) {
   const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length == 0 || length >= folder.size()) return false;
   return TryTemporaryNames([&](int attempt) {
-    temporary.Path = LongPathForm(NativeString(folder.data(), length) + TemporaryName(attempt));
+    temporary.Path = LongPathForm(NativeString(folder.data(), length) +
+                                  TemporaryName(std::to_wstring(GetCurrentProcessId()), attempt));
     temporary.File = THandle(CreateFileW(temporary.Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     temporary.DeleteOnClose = temporary.File.IsOpen();
@@ -216,7 +242,8 @@ private:
   }
 
   TCreated CreateTemporaryBeside() override {
-    if (::CreateTemporaryBeside(FPath, FTemporary)) {
+    FKey = TemporaryKeyBeside(FPath);
+    if (::CreateTemporaryBeside(FPath, FKey, FTemporary)) {
       FEarlier.Close();
       return TCreated::Done;
     }
@@ -227,10 +254,12 @@ private:
   bool CreateSystemTemporary() override { return ::CreateSystemTemporary(FTemporary); }
 
   // From the disposition's change to the rename a killed run would leave the
-  // temporary behind.
+  // temporary behind. A close that fails once the output has its name takes
+  // the name away again.
   bool PlaceNew(bool& appeared) override {
     const HANDLE file = FTemporary.File.Get();
     std::vector<char> rename = RenameInformation(FPath);
+    if (SyncOutputs && !FCalls.Flush(ToFileHandle(FTemporary.File))) return false;
     if (!KeepTemporary(true)) return false;
     FPlaced = Retried(FCalls, [&] {
       return SetFileInformationByHandle(file, FileRenameInfo, rename.data(), static_cast<DWORD>(rename.size()));
@@ -241,7 +270,9 @@ private:
       KeepTemporary(false);
       return false;
     }
-    return FTemporary.File.Close();
+    if (FTemporary.File.Close()) return true;
+    FPlaced = !DeleteFileW(LongPathForm(FPath).c_str());
+    return false;
   }
 
   // ReplaceFileW keeps what the header lists; where it cannot serve (the
@@ -255,7 +286,7 @@ private:
     if (!FlushFileBuffers(file) || !MayDelete(FCalls, target) || !KeepTemporary(true)) return false;
     if (!FTemporary.File.Close()) return false;
     const wchar_t* temporary = FTemporary.Path.c_str();
-    const NativeString backup = FreePath(ExtractFilePath(target));
+    const NativeString backup = FreePath(ExtractFilePath(target), FKey);
     if (Retried(FCalls, [&] { return FCalls.Replace(target.c_str(), temporary, backup.c_str()); })) {
       FPlaced = true;
       Retried(FCalls, [&] { return DeleteFileW(backup.c_str()); });
@@ -298,6 +329,7 @@ private:
   }
 
   NativeString FPath;
+  NativeString FKey;  // of the temporaries' names
   TFileHandle FInput;
   TOutputCalls FCalls;
   TTemporary FTemporary;

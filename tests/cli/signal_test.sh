@@ -74,7 +74,7 @@ run() {
   printf '$GPGGA,1*4B\r\n' >&3
   wait_for 10 'grep -q "^File open: " report.txt && { [ -z "$named_temporary" ] || [ -n "$(ls -A out)" ]; }'
   if [ -n "$named_temporary" ]; then
-    ls -A out | grep -qx '\.vantrel-[0-9]*-[0-9]*' || fail "$legend: no named temporary during the run: $(ls -A out)"
+    ls -A out | grep -qx '\.vantrel-[0-9a-f]*-[0-9]*' || fail "$legend: no named temporary during the run: $(ls -A out)"
   fi
   kill -"$signal" "$tool"
   local expected=$((128 + $(kill -l "$signal")))

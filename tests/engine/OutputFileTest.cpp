@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -15,11 +17,14 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include "BatchSettings.h"
 #include "FileAccess.h"
 #include "OutputCommit.h"
 #include "OutputFile.h"
@@ -93,6 +98,104 @@ TEST(OutputFile, AnOutputNotCommittedLeavesNothing) {
       EXPECT_TRUE(output->Write(Sentence));
     }
     EXPECT_EQ(Listing(folder.Path()), before) << (replaces ? "an earlier output stays" : "no file appears");
+  }
+}
+
+// Flushes through the seam: each says whether the output's path held the new
+// bytes when it came, and the one numbered FailingFlush fails.
+std::vector<bool> FlushesAfterNaming;
+fs::path FlushedOutput;
+std::size_t FailingFlush = 0;
+
+const TOutputCalls RecordedFlushes = [] {
+  TOutputCalls calls = SystemOutputCalls;
+  calls.Flush = [](TFileHandle file) {
+    std::error_code missing;
+    FlushesAfterNaming.push_back(fs::exists(FlushedOutput, missing) && ReadBytes(FlushedOutput) == Sentence);
+    return FlushesAfterNaming.size() != FailingFlush && SystemOutputCalls.Flush(file);
+  };
+  return calls;
+}();
+
+// With SyncOutputs the new output reaches the disk before it gets its name,
+// and whatever flush fails, the output's name stays free; without it a new
+// output waits for no flush.
+TEST(OutputFile, SyncOutputsFlushesANewOutputBeforeItsNameAndFailsItWhole) {
+  const TTempFolder folder;
+  FlushedOutput = folder / "out.nmea";
+  const auto commit = [&](bool sync, std::size_t failing) {
+    SyncOutputs = sync;
+    FailingFlush = failing;
+    FlushesAfterNaming.clear();
+    const auto output = CreateOutputFile(Native(FlushedOutput), {}, RecordedFlushes);
+    const bool committed = output && output->Write(Sentence) && output->Commit();
+    SyncOutputs = false;
+    return committed;
+  };
+  ASSERT_TRUE(commit(false, 0));
+  EXPECT_TRUE(FlushesAfterNaming.empty());
+  fs::remove(FlushedOutput);
+
+  ASSERT_TRUE(commit(true, 0));
+  ASSERT_FALSE(FlushesAfterNaming.empty());
+  EXPECT_FALSE(FlushesAfterNaming.front()) << "the bytes are flushed before the output has its name";
+  const std::size_t flushes = FlushesAfterNaming.size();
+  fs::remove(FlushedOutput);
+
+  for (std::size_t failing = 1; failing <= flushes; ++failing) {
+    EXPECT_FALSE(commit(true, failing)) << "flush " << failing;
+    EXPECT_EQ(Listing(folder.Path()), TListing{}) << "flush " << failing << ": no output, no temporary";
+  }
+}
+
+// A temporary name of the output, and a file there held open as the run
+// that made it holds it while it goes on.
+#ifdef _WIN32
+
+fs::path TemporaryPath(const fs::path& output, int attempt) {
+  NativeString name = output.filename().native();
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return output.parent_path() / (L"~vantrel-" + TemporaryKey(name) + L"-" + std::to_wstring(attempt) + L".tmp");
+}
+
+std::shared_ptr<void> HoldAsARun(const fs::path& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path.string());
+  return std::shared_ptr<void>(file, CloseHandle);
+}
+
+#else
+
+fs::path TemporaryPath(const fs::path& output, int attempt) {
+  return output.parent_path() /
+         (".vantrel-" + TemporaryKey(output.filename().native()) + "-" + std::to_string(attempt));
+}
+
+std::shared_ptr<void> HoldAsARun(const fs::path& path) {
+  const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (file < 0 || flock(file, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + path.string());
+  return std::shared_ptr<void>(nullptr, [file](void*) { close(file); });
+}
+
+#endif
+
+// A killed run leaves a temporary under one of the output's temporary names;
+// the next run of the same output removes it, and passes over those of a run
+// that goes on meanwhile.
+TEST(OutputFile, TheNextRunRemovesTheTemporariesThatKilledRunsLeft) {
+  const TTempFolder folder;
+  const fs::path path = folder / "out.nmea";
+  for (const bool replaces : {false, true}) {
+    if (replaces) WriteBytes(path, Earlier);
+    for (int attempt = 0; attempt < 3; ++attempt) WriteBytes(TemporaryPath(path, attempt), "a run's temporary");
+    const auto goingOn = HoldAsARun(TemporaryPath(path, 1));
+    ASSERT_TRUE(WriteWhole(path, Sentence)) << (replaces ? "replacing" : "new");
+    std::set<fs::path> names;
+    for (const auto& [name, bytes] : Listing(folder.Path())) names.insert(name);
+    EXPECT_EQ(names, (std::set<fs::path>{"out.nmea", TemporaryPath(path, 1).filename()}))
+        << (replaces ? "replacing" : "new");
+    EXPECT_EQ(ReadBytes(path), Sentence);
   }
 }
 
@@ -278,8 +381,8 @@ bool MakeReadOnly(const fs::path& path) { return SetFileAttributesW(path.c_str()
 
 #else
 
-// Root writes whatever the permission bits say.
-bool MakeReadOnly(const fs::path& path) { return geteuid() != 0 && chmod(path.c_str(), 0444) == 0; }
+// Read only for every user, root too: no write permission bit.
+bool MakeReadOnly(const fs::path& path) { return chmod(path.c_str(), 0444) == 0; }
 
 #endif
 
@@ -375,27 +478,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, AtTheCommit, testing::ValuesIn(AtCommitCases));
 #ifdef _WIN32
 
 bool IsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// Files left by an earlier run of a process with the same id hold the first
-// temporary names: the temporary and the backup of a replace pass over them,
-// and they stay as they are.
-TEST(OutputFile, TemporaryNamesThatFilesHaveArePassedOver) {
-  const TTempFolder folder;
-  const fs::path path = folder / "out.nmea";
-  TListing left;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const fs::path name = L"~vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) +
-                          L".tmp";
-    WriteBytes(folder.Path() / name, "left behind");
-    left[name] = "left behind";
-  }
-  for (const bool replaces : {false, true}) {
-    ASSERT_TRUE(WriteWhole(path, replaces ? Sentence + Sentence : Sentence)) << (replaces ? "replacing" : "new");
-    TListing expected = left;
-    expected["out.nmea"] = replaces ? Sentence + Sentence : Sentence;
-    EXPECT_EQ(Listing(folder.Path()), expected) << (replaces ? "replacing" : "new");
-  }
-}
 
 // ReplaceFileW keeps the earlier output's attributes and security on
 // Windows; Wine 8's renames the new file over it and keeps neither.
