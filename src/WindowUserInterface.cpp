@@ -7,7 +7,8 @@
 #include "Report.h"
 #include "SentenceScanner.h"
 
-TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton, TPace pace)
+TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton,
+                                           TUserInterfacePace pace)
     : FStatusBar(statusBar), FTaskbarButton(taskbarButton), FPace(pace) {}
 
 void TWindowUserInterface::SetStatusText(const NativeString& text) { FStatusText = text; }

@@ -24,18 +24,18 @@
 #include "TaskbarButton.h"
 #include "UserInterface.h"
 
+// How often a yield dispatches the messages and hands the status on, in
+// milliseconds; the clock moves in 16 ms steps. A test that must see every
+// change, however fast the machine reads, passes zero for both.
+struct TUserInterfacePace {
+  ULONGLONG YieldInterval = 15;
+  ULONGLONG StatusInterval = 100;
+};
+
 class TWindowUserInterface final : public TUserInterface {
 public:
-  // How often a yield dispatches the messages and hands the status on, in
-  // milliseconds; the clock moves in 16 ms steps. A test that must see every
-  // change, however fast the machine reads, passes zero for both.
-  struct TPace {
-    ULONGLONG YieldInterval = 15;
-    ULONGLONG StatusInterval = 100;
-  };
-
   // The report log lives in FormReport.
-  TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton, TPace pace = {});
+  TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton, TUserInterfacePace pace = {});
 
   void SetStatusText(const NativeString& text) override;
   NativeString StatusText() const override { return FStatusText; }
@@ -59,7 +59,7 @@ private:
 
   TStatusBar& FStatusBar;
   TTaskbarButton& FTaskbarButton;
-  const TPace FPace;
+  const TUserInterfacePace FPace;
   std::wstring FStatusText;
   ULONGLONG FLastYield = 0;
   ULONGLONG FLastStatus = 0;

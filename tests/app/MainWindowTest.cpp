@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, TheTaskbarButtonGetsTheStatusTextsWholePercentOnlyWhenItC
   for (const std::uint64_t read : {0, 4, 9996, 10000}) {
     BytesRead = read;
     ui.YieldToUserInterface();
-    Sleep(TWindowUserInterface::TPace{}.StatusInterval + 20);  // the status bar's next turn
+    Sleep(TUserInterfacePace{}.StatusInterval + 20);  // the status bar's next turn
   }
   CloseFile(InputFile);
   ui.RestoreCursor();
