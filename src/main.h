@@ -50,7 +50,7 @@ public:
 
 private:
   // The shell's and the system's messages: drops, changed regional settings,
-  // and what the task-bar button takes.
+  // the end of the session, and what the task-bar button takes.
   bool HandleMessage(TMessage& message) override;
 
   void FormCreate() override;
@@ -75,6 +75,10 @@ private:
   // Hands a file list to the batch, unless one runs: then only a beep.
   void ConvertFileList(const std::wstring& fileList);
   bool RefusedDuringBatch() const;
+
+  // A close request came while the batch that runs now: the program ends
+  // when the batch has returned, and a later request changes nothing.
+  bool FCloseRequested = false;
 
   HWND FOpenDialog1hWnd = nullptr;
   // Stands in front of the dialog window's own procedure, which it calls for

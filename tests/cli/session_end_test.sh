@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Under Wine: a log-off in the middle of a long run, sent by
 # send-session-end.exe to the tool's hidden window as Windows sends it. The
-# query is answered yes, the batch stops as by Ctrl+C (exit status 130, "*
-# Aborted by user"), and when WM_ENDSESSION returns, after which Windows may
-# end the process, the output's temporary is already gone. A forced end, with
-# no query before it, must stop the batch and wait for it all by itself.
+# query is answered yes and stops nothing; WM_ENDSESSION stops the batch as
+# Ctrl+C does (exit status 130, "* Aborted by user"), and when it returns,
+# after which Windows may end the process, the output's temporary is already
+# gone. A forced end, with no query before it, must stop the batch and wait
+# for it all by itself. A log-off that is cancelled leaves the run going: its
+# output is whole.
 #   session_end_test.sh PROGRAM HELPER
 set -uo pipefail
 program=$1
@@ -51,4 +53,24 @@ end_session() {
 
 end_session "log-off"
 end_session "forced end" --forced
-finish "a session's end stopped the batch and waited for it"
+
+# Two sentences with 4 GiB of zeros between them: long enough for the
+# cancelled log-off to come in the middle.
+mkdir cancelled
+printf '$GPGGA,1*4B\r\n' >cancelled/gap.nmea
+truncate -s 4G cancelled/gap.nmea
+printf '$GPGGA,2*48\r\n' >>cancelled/gap.nmea
+(
+  cd cancelled || exit 1
+  wine "$program" gap.nmea >../report.txt 2>/dev/null &
+  tool=$!
+  wait_for 10 'grep -q "^File open: gap.nmea" ../report.txt && [ "$(ls | wc -l)" -gt 1 ]'
+  wine "$helper" --cancelled >../helper.txt
+  wait "$tool"
+)
+status=$?
+grep -qx 'query answered 1' < <(tr -d '\r' <helper.txt) || fail "cancelled: the query was not answered yes: $(cat helper.txt)"
+[ "$status" -eq 0 ] || fail "cancelled: exit status $status, expected 0: $(cat report.txt)"
+[ "$(cat cancelled/gap_T.nmea 2>/dev/null)" = "$(printf '$GPGGA,1*4B\r\n$GPGGA,2*48\r\n')" ] ||
+  fail "cancelled: the output is not whole: $(ls cancelled)"
+finish "a session's end stopped the batch and waited for it; a cancelled one stopped nothing"
