@@ -188,7 +188,10 @@ int Run(const std::vector<NativeString>& arguments) {
     }
   }
   std::optional<TRejectsList> rejects;
-  if (rejectsFile) rejects.emplace(rejectsFile);
+  if (rejectsAside && err->IsInteractive())
+    rejects.emplace(*err);
+  else if (rejectsFile)
+    rejects.emplace(rejectsFile);
   TAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr);
   const bool accounting = commandLine.Stats != TStatsForm::None || rejects;
 
