@@ -231,11 +231,47 @@ Section /o "vantrel-cli on the PATH" SectionPath
   Call AddToSystemPath
 SectionEnd
 
-; Send to is a folder of each user's own: this is the installing user's,
-; recorded for the uninstaller, which may run as another.
+; Sets $0 to the Send To folder of the user signed in to this session, whose
+; Explorer runs the desktop. With over-the-shoulder elevation the installer
+; runs as the administrator who typed the password, and $SENDTO is that
+; administrator's; the person who ticked the component would never see it.
+; SHGetKnownFolderPath takes that user's token, opened with TOKEN_QUERY,
+; TOKEN_IMPERSONATE and TOKEN_DUPLICATE (learn.microsoft.com,
+; SHGetKnownFolderPath); the user's registry hive is loaded while they are
+; signed in. $SENDTO where there is no desktop shell (a script, a service).
+!define FOLDERID_SENDTO "{8983036C-27C0-404B-8F08-102D10DCFD74}"
+!define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+!define TOKEN_QUERY_IMPERSONATE_DUPLICATE 0x000E
+Function SessionUserSendTo
+  StrCpy $0 "$SENDTO"
+  System::Call 'user32::GetShellWindow() p .r1'
+  ${If} $1 P= 0
+    Return
+  ${EndIf}
+  System::Call 'user32::GetWindowThreadProcessId(p r1, *i .r2)'
+  System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r2) p .r3'
+  ${If} $3 P= 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenProcessToken(p r3, i ${TOKEN_QUERY_IMPERSONATE_DUPLICATE}, *p .r4) i .r5'
+  System::Call 'kernel32::CloseHandle(p r3)'
+  ${If} $5 = 0
+    Return
+  ${EndIf}
+  System::Call 'shell32::SHGetKnownFolderPath(g "${FOLDERID_SENDTO}", i 0, p r4, *p .r6) i .r7'
+  System::Call 'kernel32::CloseHandle(p r4)'
+  ${If} $7 = 0
+    System::Call 'kernel32::lstrcpynW(w .r0, p r6, i ${NSIS_MAX_STRLEN})'
+  ${EndIf}
+  System::Call 'ole32::CoTaskMemFree(p r6)'
+FunctionEnd
+
+; Send to is a folder of each user's own: the signed-in user's, recorded for
+; the uninstaller, which may run as another.
 Section /o "Vantrel in the Send to menu" SectionSendTo
-  !insertmacro CREATE_PROGRAM_SHORTCUT "$SENDTO\Vantrel.lnk"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$SENDTO\Vantrel.lnk"
+  Call SessionUserSendTo
+  !insertmacro CREATE_PROGRAM_SHORTCUT "$0\Vantrel.lnk"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$0\Vantrel.lnk"
 SectionEnd
 
 ; An upgrade whose components page had a component of the earlier install
