@@ -267,8 +267,10 @@ Function SessionUserSendTo
 FunctionEnd
 
 ; Send to is a folder of each user's own: the signed-in user's, recorded for
-; the uninstaller, which may run as another.
+; the uninstaller, which may run as another. An earlier install's shortcut,
+; perhaps another user's, goes first.
 Section /o "Vantrel in the Send to menu" SectionSendTo
+  Call RemoveSendTo
   Call SessionUserSendTo
   !insertmacro CREATE_PROGRAM_SHORTCUT "$0\Vantrel.lnk"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$0\Vantrel.lnk"
