@@ -54,9 +54,13 @@ bool WaitForPipe(HANDLE pipe, DWORD& available, unsigned long& errorCode) {
 }  // namespace
 
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size) {
+  // Only a name whose full path reaches MAX_PATH is copied into the long
+  // form: measured without a buffer, the open itself allocates nothing.
+  const bool needsLongForm = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr) > MAX_PATH;
+  const NativeString longForm = needsLongForm ? LongPathForm(path) : NativeString();
   // Read access alone, so read-only files and loggers that share only reading
   // are cleaned too.
-  const HANDLE handle = CreateFileW(LongPathForm(path).c_str(), GENERIC_READ,
+  const HANDLE handle = CreateFileW(needsLongForm ? longForm.c_str() : path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
