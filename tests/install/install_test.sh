@@ -12,7 +12,8 @@
 # cannot be loaded (which says so); upgrades into the same folder with the
 # console tool put on the system PATH, announced to the other programs'
 # windows, and Vantrel in the Send to menu, and once more keeping both as the
-# earlier install recorded; uninstalls silently, leaving the user's PATH and
+# earlier install recorded, and through the components page with the PATH
+# unticked, which takes it out; uninstalls silently, leaving the user's PATH and
 # per-user settings alone; installs and uninstalls with a system PATH of
 # 4,000 characters, which ends byte for byte as it was; installs and
 # uninstalls once more with the folder on the PATH already, which both leave
@@ -20,7 +21,8 @@
 # unpacks the zip into a writable folder, where the settings stay beside the
 # program.
 #   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE VANTREL_PATH_EXE WINDOW_PROBE_EXE
-#                   MESSAGE_BOX_PROBE_EXE SETTING_CHANGE_LISTENER_EXE UNLOADABLE_PLUGIN_DLL SOURCE_DIR
+#                   MESSAGE_BOX_PROBE_EXE COMPONENTS_PROBE_EXE SETTING_CHANGE_LISTENER_EXE
+#                   UNLOADABLE_PLUGIN_DLL SOURCE_DIR
 set -uo pipefail
 version_h=$(realpath "$1")
 vantrel=$(realpath "$2")
@@ -28,9 +30,10 @@ cli=$(realpath "$3")
 path_tool=$(realpath "$4")
 probe=$(realpath "$5")
 message_box_probe=$(realpath "$6")
-setting_change_listener=$(realpath "$7")
-unloadable_plugin=$(realpath "$8")
-root=$(realpath "$9")
+components_probe=$(realpath "$7")
+setting_change_listener=$(realpath "$8")
+unloadable_plugin=$(realpath "$9")
+root=$(realpath "${10}")
 here=$root/tests/install
 data=$root/tests/data
 # A maintainer's own signing set-up stays out of the test.
@@ -406,6 +409,15 @@ run_setup || fail "second upgrade: exit status $?"
 [ -e "$send_to_shortcut" ] || fail "a second upgrade took Vantrel out of Send to"
 # A new console finds the tool by its name.
 wine cmd /c "vantrel-cli --help" </dev/null 2>/dev/null | grep -q "^Usage: vantrel-cli" || fail "a new console does not find vantrel-cli"
+# On the components page of an upgrade the PATH component is ticked, as
+# recorded: the probe's Space unticks it, and the entry goes; Send to stays.
+wine cmd /c "$setup" </dev/null &
+upgrading=$!
+wine "$components_probe" --untick 1 --timeout 60 </dev/null || fail "components-probe: no components page"
+wait "$upgrading"
+[ "$(system_path)" = "$machine_path" ] || fail "PATH after unticking its component: $(system_path)"
+[ -z "$(registry_value PathEntry 2>/dev/null)" ] || fail "the unticked PATH entry is still recorded"
+[ -e "$send_to_shortcut" ] || fail "an upgrade that left Send to ticked took it out"
 
 echo "== uninstaller"
 announcing uninstall_and_wait
