@@ -418,6 +418,8 @@ wait "$upgrading"
 [ "$(system_path)" = "$machine_path" ] || fail "PATH after unticking its component: $(system_path)"
 [ -z "$(registry_value PathEntry 2>/dev/null)" ] || fail "the unticked PATH entry is still recorded"
 [ -e "$send_to_shortcut" ] || fail "an upgrade that left Send to ticked took it out"
+run_setup /ADDTOPATH || fail "upgrade after unticking: exit status $?"
+[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after ticking it again: $(system_path)"
 
 echo "== uninstaller"
 announcing uninstall_and_wait
