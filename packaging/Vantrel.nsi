@@ -56,7 +56,6 @@ VIAddVersionKey /LANG=1033 LegalCopyright "MIT License"
 !include "LogicLib.nsh"
 !include "Sections.nsh"
 !include "WinMessages.nsh"
-!include "WordFunc.nsh"
 !include "MUI2.nsh"
 !define MUI_ICON "${ROOT}/res/Vantrel.ico"
 !define MUI_UNICON "${ROOT}/res/Vantrel.ico"
@@ -104,40 +103,6 @@ FunctionEnd
 !insertmacro DEFINE_WAIT_UNTIL_CLOSED ""
 !insertmacro DEFINE_WAIT_UNTIL_CLOSED "un."
 
-; Reads the system's PATH as stored into $0 and sets $1 to "whole",
-; "missing" or "unreadable". NSIS strings hold NSIS_MAX_STRLEN characters: a
-; longer PATH, cut to that, would lose entries if it were written back, so it
-; is "unreadable", as is one that is not text. PATH_LIMIT leaves room for the
-; ";" that the callers put on both sides.
-!define /math PATH_LIMIT ${NSIS_MAX_STRLEN} - 3
-!macro DEFINE_READ_SYSTEM_PATH un
-Function ${un}ReadSystemPath
-  ClearErrors
-  ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
-  ${IfNot} ${Errors}
-    StrLen $1 $0
-    ${If} $1 > ${PATH_LIMIT}
-      StrCpy $1 "unreadable"
-    ${Else}
-      StrCpy $1 "whole"
-    ${EndIf}
-    Return
-  ${EndIf}
-  StrCpy $0 ""
-  StrCpy $1 "missing"
-  StrCpy $2 0
-  ${Do}
-    EnumRegValue $3 HKLM "${ENVIRONMENT_KEY}" $2
-    ${If} $3 == "Path"
-      StrCpy $1 "unreadable"
-    ${EndIf}
-    IntOp $2 $2 + 1
-  ${LoopUntil} $3 == ""
-FunctionEnd
-!macroend
-!insertmacro DEFINE_READ_SYSTEM_PATH ""
-!insertmacro DEFINE_READ_SYSTEM_PATH "un."
-
 ; Tells the running programs, Explorer among them, that the environment has
 ; changed, so that a console started from it finds the new PATH. A hung
 ; window is passed over at once, a slow one after BROADCAST_TIMEOUT_MS.
@@ -149,56 +114,83 @@ FunctionEnd
 !insertmacro DEFINE_ANNOUNCE_ENVIRONMENT ""
 !insertmacro DEFINE_ANNOUNCE_ENVIRONMENT "un."
 
+; The system PATH is changed by vantrel-path.exe (src/setup/SystemPath.cpp),
+; unpacked for the moment: NSIS strings hold NSIS_MAX_STRLEN (1024)
+; characters, and a PATH cut to that would lose entries if it were written
+; back. Sets $0 to its exit status: 0 changed, 1 nothing to change, 2 (or
+; "error" when it could not start) failed.
+!macro DEFINE_CHANGE_SYSTEM_PATH un
+Function ${un}ChangeSystemPath
+  Exch $1 ; the folder
+  Exch
+  Exch $2 ; add or remove
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\vantrel-path.exe" "${STAGE_DIR}/vantrel-path.exe"
+  ClearErrors
+  ExecWait '"$PLUGINSDIR\vantrel-path.exe" $2 "$1"' $0
+  ${If} ${Errors}
+    StrCpy $0 "error"
+  ${EndIf}
+  Delete "$PLUGINSDIR\vantrel-path.exe"
+  Pop $2
+  Pop $1
+FunctionEnd
+!macroend
+!insertmacro DEFINE_CHANGE_SYSTEM_PATH ""
+!insertmacro DEFINE_CHANGE_SYSTEM_PATH "un."
+
 ; An entry that is there already stays as it was and is not the installer's
 ; to remove; one it adds is recorded for the uninstaller as PathEntry.
 Function AddToSystemPath
-  Call ReadSystemPath
-  ${If} $1 != "unreadable"
-    ${WordReplace} ";$0;" ";$INSTDIR;" ";" "+" $2
-    ${If} $2 != ";$0;"
-      Return
-    ${EndIf}
-    ${If} $0 == ""
-      StrCpy $2 "$INSTDIR"
-    ${Else}
-      StrCpy $2 "$0;$INSTDIR"
-    ${EndIf}
-    StrLen $3 $2
-    ${If} $3 <= ${PATH_LIMIT}
-      WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $2
-      WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
-      Call AnnounceEnvironment
-      Return
-    ${EndIf}
+  Push "add"
+  Push "$INSTDIR"
+  Call ChangeSystemPath
+  ${If} $0 == 0
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
+    Call AnnounceEnvironment
+  ${ElseIf} $0 != 1
+    MessageBox MB_ICONEXCLAMATION "The installer could not change the system PATH: add $INSTDIR to it by hand." /SD IDOK
   ${EndIf}
-  MessageBox MB_ICONEXCLAMATION "The system PATH is too long for the installer to change it safely: add $INSTDIR to it by hand." /SD IDOK
 FunctionEnd
 
-; Takes out the entry the installer added, wherever it stands, the rest as it was.
-Function un.RemoveFromSystemPath
+; Takes out the entry the installer added, the rest as it was.
+!macro DEFINE_REMOVE_FROM_SYSTEM_PATH un
+Function ${un}RemoveFromSystemPath
   ClearErrors
   ReadRegStr $4 HKLM "${UNINSTALL_KEY}" "PathEntry"
   ${If} ${Errors}
   ${OrIf} $4 == ""
     Return
   ${EndIf}
-  Call un.ReadSystemPath
-  ${If} $1 != "whole"
-    Return
+  Push "remove"
+  Push $4
+  Call ${un}ChangeSystemPath
+  ${If} $0 == 0
+    Call ${un}AnnounceEnvironment
   ${EndIf}
-  ${un.WordReplace} ";$0;" ";$4;" ";" "+" $2
-  ${If} $2 == ";$0;"
-    Return
+  ${If} $0 == 0
+  ${OrIf} $0 == 1
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "PathEntry"
   ${EndIf}
-  StrCpy $2 $2 "" 1
-  StrCpy $2 $2 -1
-  ${If} $2 == ""
-    DeleteRegValue HKLM "${ENVIRONMENT_KEY}" "Path"
-  ${Else}
-    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $2
-  ${EndIf}
-  Call un.AnnounceEnvironment
 FunctionEnd
+!macroend
+!insertmacro DEFINE_REMOVE_FROM_SYSTEM_PATH ""
+!insertmacro DEFINE_REMOVE_FROM_SYSTEM_PATH "un."
+
+; Takes out the Send to shortcut an earlier install recorded.
+!macro DEFINE_REMOVE_SEND_TO un
+Function ${un}RemoveSendTo
+  ClearErrors
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SendToShortcut"
+  ${IfNot} ${Errors}
+  ${AndIf} $0 != ""
+    Delete $0
+  ${EndIf}
+  DeleteRegValue HKLM "${UNINSTALL_KEY}" "SendToShortcut"
+FunctionEnd
+!macroend
+!insertmacro DEFINE_REMOVE_SEND_TO ""
+!insertmacro DEFINE_REMOVE_SEND_TO "un."
 
 ; A shortcut's working folder is $OUTDIR (CreateShortcut). StrCpy sets it
 ; without SetOutPath, which would make a folder of the unexpanded name.
@@ -220,8 +212,9 @@ Section "Vantrel" SectionProgram
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   !insertmacro CREATE_PROGRAM_SHORTCUT "$SMPROGRAMS\Vantrel.lnk"
 
+  ; One version, as the programs show it.
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vantrel ${VERSION_TEXT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${FILE_VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION_TEXT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Vantrel developers"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vantrel.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
@@ -238,11 +231,60 @@ Section /o "vantrel-cli on the PATH" SectionPath
   Call AddToSystemPath
 SectionEnd
 
-; Send to is a folder of each user's own: this is the installing user's,
-; recorded for the uninstaller, which may run as another.
+; Sets $0 to the Send To folder of the user signed in to this session, whose
+; Explorer runs the desktop. With over-the-shoulder elevation the installer
+; runs as the administrator who typed the password, and $SENDTO is that
+; administrator's; the person who ticked the component would never see it.
+; SHGetKnownFolderPath takes that user's token, opened with TOKEN_QUERY,
+; TOKEN_IMPERSONATE and TOKEN_DUPLICATE (learn.microsoft.com,
+; SHGetKnownFolderPath); the user's registry hive is loaded while they are
+; signed in. $SENDTO where there is no desktop shell (a script, a service).
+!define FOLDERID_SENDTO "{8983036C-27C0-404B-8F08-102D10DCFD74}"
+!define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+!define TOKEN_QUERY_IMPERSONATE_DUPLICATE 0x000E
+Function SessionUserSendTo
+  StrCpy $0 "$SENDTO"
+  System::Call 'user32::GetShellWindow() p .r1'
+  ${If} $1 P= 0
+    Return
+  ${EndIf}
+  System::Call 'user32::GetWindowThreadProcessId(p r1, *i .r2)'
+  System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r2) p .r3'
+  ${If} $3 P= 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenProcessToken(p r3, i ${TOKEN_QUERY_IMPERSONATE_DUPLICATE}, *p .r4) i .r5'
+  System::Call 'kernel32::CloseHandle(p r3)'
+  ${If} $5 = 0
+    Return
+  ${EndIf}
+  System::Call 'shell32::SHGetKnownFolderPath(g "${FOLDERID_SENDTO}", i 0, p r4, *p .r6) i .r7'
+  System::Call 'kernel32::CloseHandle(p r4)'
+  ${If} $7 = 0
+    System::Call 'kernel32::lstrcpynW(w .r0, p r6, i ${NSIS_MAX_STRLEN})'
+  ${EndIf}
+  System::Call 'ole32::CoTaskMemFree(p r6)'
+FunctionEnd
+
+; Send to is a folder of each user's own: the signed-in user's, recorded for
+; the uninstaller, which may run as another. An earlier install's shortcut,
+; perhaps another user's, goes first.
 Section /o "Vantrel in the Send to menu" SectionSendTo
-  !insertmacro CREATE_PROGRAM_SHORTCUT "$SENDTO\Vantrel.lnk"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$SENDTO\Vantrel.lnk"
+  Call RemoveSendTo
+  Call SessionUserSendTo
+  !insertmacro CREATE_PROGRAM_SHORTCUT "$0\Vantrel.lnk"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "SendToShortcut" "$0\Vantrel.lnk"
+SectionEnd
+
+; An upgrade whose components page had a component of the earlier install
+; unticked takes it out.
+Section "-Unticked components"
+  ${IfNot} ${SectionIsSelected} ${SectionPath}
+    Call RemoveFromSystemPath
+  ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SectionSendTo}
+    Call RemoveSendTo
+  ${EndIf}
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -261,9 +303,20 @@ SectionEnd
     SectionSetFlags ${SECTION} ${SF_SELECTED}
   ${EndIf}
 !macroend
+; An upgrade's page starts from what the earlier install recorded.
+!macro TICK_IF_RECORDED VALUE SECTION
+  ClearErrors
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "${VALUE}"
+  ${IfNot} ${Errors}
+  ${AndIf} $1 != ""
+    SectionSetFlags ${SECTION} ${SF_SELECTED}
+  ${EndIf}
+!macroend
 Function .onInit
   SetShellVarContext all
   SetRegView 64
+  !insertmacro TICK_IF_RECORDED "PathEntry" ${SectionPath}
+  !insertmacro TICK_IF_RECORDED "SendToShortcut" ${SectionSendTo}
   ${GetParameters} $0
   !insertmacro TICK_IF_ASKED "/ADDTOPATH" ${SectionPath}
   !insertmacro TICK_IF_ASKED "/SENDTO" ${SectionSendTo}
@@ -279,12 +332,7 @@ FunctionEnd
 Section "Uninstall"
   Call un.WaitUntilClosed
   Delete "$SMPROGRAMS\Vantrel.lnk"
-  ClearErrors
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "SendToShortcut"
-  ${IfNot} ${Errors}
-  ${AndIf} $0 != ""
-    Delete $0
-  ${EndIf}
+  Call un.RemoveSendTo
   Delete "$INSTDIR\Vantrel.exe"
   Delete "$INSTDIR\vantrel-cli.exe"
   Delete "$INSTDIR\README.txt"

@@ -5,9 +5,11 @@
 # and VANTREL_SIGN_PASSWORD set (sign.sh), the programs, the NSIS plug-ins
 # that the installer and the uninstaller unpack, the uninstaller and the
 # installer are signed; without them the release is unsigned and says so.
-#   packaging/package.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE OUT_DIR
+# VANTREL_PATH_EXE, the installer's helper for the system PATH, goes into the
+# installer only.
+#   packaging/package.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE VANTREL_PATH_EXE OUT_DIR
 set -euo pipefail
-[ $# -eq 4 ] || { echo "usage: $0 VERSION_H VANTREL_EXE VANTREL_CLI_EXE OUT_DIR" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 VERSION_H VANTREL_EXE VANTREL_CLI_EXE VANTREL_PATH_EXE OUT_DIR" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 for tool in zip makensis sha256sum; do
@@ -27,12 +29,13 @@ if [ -n "${VANTREL_SIGN_PFX:-}${VANTREL_SIGN_PASSWORD+set}" ]; then
   signing=1
 fi
 
-mkdir -p "$4"
-out=$(cd "$4" && pwd)
+mkdir -p "$5"
+out=$(cd "$5" && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$2" "$stage/Vantrel.exe"
 cp "$3" "$stage/vantrel-cli.exe"
+cp "$4" "$stage/vantrel-path.exe"
 "$here/readme-text.sh" "$root/README.md" "$version_text" >"$stage/README.txt"
 sed "s/@VERSION_TEXT@/$version_text/g" "$here/THIRD-PARTY-NOTICES.txt" >"$stage/THIRD-PARTY-NOTICES.txt"
 cp "$root/LICENSE" "$stage/LICENSE.txt"
@@ -41,6 +44,7 @@ nsis_signing=()
 if [ "$signing" -eq 1 ]; then
   "$here/sign.sh" "$stage/Vantrel.exe"
   "$here/sign.sh" "$stage/vantrel-cli.exe"
+  "$here/sign.sh" "$stage/vantrel-path.exe"
   # Copies of every plug-in of the installer's target, signed, in place of
   # NSIS's own: Windows may refuse to load an unsigned one (Smart App Control).
   nsis_plugins=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p')/Plugins/amd64-unicode

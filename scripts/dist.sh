@@ -9,5 +9,6 @@ cd "$root"
 # The configure step also reads the GoogleTest sources, though no test is built.
 scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64 googletest nsis zip osslsigncode
 cmake --preset windows
-cmake --build --preset windows --target Vantrel vantrel-cli
-packaging/package.sh build/windows/generated/Version.h build/windows/src/Vantrel.exe build/windows/src/cli/vantrel-cli.exe dist
+cmake --build --preset windows --target Vantrel vantrel-cli vantrel-path
+packaging/package.sh build/windows/generated/Version.h build/windows/src/Vantrel.exe build/windows/src/cli/vantrel-cli.exe \
+  build/windows/src/setup/vantrel-path.exe dist

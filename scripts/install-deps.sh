@@ -7,7 +7,7 @@ packages=("$@")
 locales=()
 if [ ${#packages[@]} -eq 0 ]; then
   packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
-            g++-mingw-w64-x86-64 wine wine64 xvfb x11-utils imagemagick nsis zip unzip
+            g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb x11-utils imagemagick nsis zip unzip
             osslsigncode openssl locales time libxml2-utils parallel rsync dosfstools clang-format)
   # The locale tests need a locale whose decimal separator is a comma.
   locales=(de_DE.UTF-8)

@@ -55,6 +55,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
+# Windows draws the caption buttons with the Marlett symbol font; without it
+# in the prefix Wine draws them as the letters "0 1 r". Debian's Wine ships
+# the font (package fonts-wine) but does not put it there.
+marlett=/usr/share/wine/fonts/marlett.ttf
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ ! -f "$fonts/marlett.ttf" ]; then
+  [ -f "$marlett" ] || { echo "with-wine: $marlett is missing (scripts/install-deps.sh fonts-wine)" >&2; exit 1; }
+  mkdir -p "$fonts"
+  cp "$marlett" "$fonts/"
+fi
+
 # Start the server and its services once, so each test process starts fast
 # and no helper process holds the caller's output pipe.
 wineserver -p

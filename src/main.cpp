@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "BatchSettings.h"
+#include "CommitGate.h"
 #include "ConvertFiles.h"
 #include "FileNames.h"
 #include "Percentage.h"
@@ -71,6 +72,20 @@ bool TFormMain::HandleMessage(TMessage& message) {
   case WM_SETTINGCHANGE:
     WMSettingChange(message);
     break;
+  // Asked, the session may still go on (another program refuses, the user
+  // cancels), so the query only saves the settings; the batch stops at
+  // WM_ENDSESSION with TRUE (learn.microsoft.com, Restart Manager,
+  // "Guidelines for Applications": shut down only on WM_ENDSESSION).
+  // Windows may end the process once that has returned, so it returns only
+  // when no output is being put in place (CommitGate.h).
+  case WM_QUERYENDSESSION:
+    SaveOptions();
+    message.Result = TRUE;
+    return true;
+  case WM_ENDSESSION:
+    if (message.WParam) StopAndWaitForCommits(AbortRequested, SessionEndWait);
+    message.Result = 0;
+    return true;
   }
   return TForm::HandleMessage(message);
 }
@@ -199,12 +214,13 @@ void TFormMain::LabelReportClick() {
 }
 
 void TFormMain::FormCloseQuery(bool&) {
-  // A close request (Exit, the close box, Alt+F4, the end of the session)
-  // saves the settings now and stops a running batch as Esc does, its file
-  // without output; the program ends as soon as the batch has returned.
+  // A close request (Exit, the close box, Alt+F4) saves the settings now; a
+  // running batch goes on, Esc still stops it, and the program ends when it
+  // has returned.
+  if (FCloseRequested) return;
+  FCloseRequested = IsBatchRunning();
   Application.ProcessMessages();
   SaveOptions();
-  if (IsBatchRunning()) AbortRequested = true;
 }
 
 void TFormMain::ApplicationEvents1ShortCut(const MSG& message, bool&) {
@@ -222,6 +238,7 @@ void TFormMain::TakeFileList(const std::wstring& fileList) {
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
   ConvertFiles(FUserInterface, fileList);
+  FCloseRequested = false;
 }
 
 bool TFormMain::RefusedDuringBatch() const {

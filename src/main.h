@@ -49,7 +49,8 @@ public:
   TUserInterface& UserInterface() { return FUserInterface; }
 
 private:
-  // The shell's and the system's messages: drops and changed regional settings.
+  // The shell's and the system's messages: drops, changed regional settings
+  // and the end of the session.
   bool HandleMessage(TMessage& message) override;
 
   void FormCreate() override;
@@ -96,6 +97,10 @@ private:
 
     TFormMain& FForm;
   };
+
+  // A close request came while the batch that runs now: the program ends
+  // when the batch has returned, and a later request changes nothing.
+  bool FCloseRequested = false;
 
   HWND FOpenDialog1hWnd = nullptr;
   std::unique_ptr<TOpenDialog1Window> FNewOpenDialog1WndProc;

@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "CommitGate.h"
 #endif
 
 // Set by the handler, never cleared: unlike AbortRequested, which each batch
@@ -29,10 +31,9 @@ int InterruptedExitStatus();
 
 #ifdef _WIN32
 // Windows ends the process as soon as the handler of a close event or the
-// end-session message returns, and at the latest after about 5 seconds
-// (SPI_GETHUNGAPPTIMEOUT, SPI_GETWAITTOKILLTIMEOUT): the batch is given up
-// to this long to end.
-inline constexpr DWORD ClosingWaitMilliseconds = 4000;
+// end-session message returns, and at the latest after about 5 seconds: the
+// batch is given up to this long to end.
+inline constexpr DWORD ClosingWaitMilliseconds = SessionEndWait.count();
 
 // Aborts the batch and returns once it has ended, or after
 // ClosingWaitMilliseconds.

@@ -28,6 +28,20 @@ std::string Utf8Of(NativeStringView name) {
 #endif
 }
 
+// The gathered lines as the console's text: ASCII but for the names.
+NativeString NativeOfUtf8(const std::string& bytes) {
+#ifdef _WIN32
+  if (bytes.empty()) return {};
+  const int length = static_cast<int>(bytes.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+  NativeString text(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), size);
+  return text;
+#else
+  return bytes;
+#endif
+}
+
 }  // namespace
 
 std::string RejectLine(const TRejectedLine& line) {
@@ -52,6 +66,12 @@ void TRejectsList::Write(std::string_view text) {
 }
 
 bool TRejectsList::Flush() {
+  if (FConsole) {
+    FConsole->Write(NativeOfUtf8(FGathered));
+    FConsole->Flush();
+    FGathered.clear();
+    return true;
+  }
   if (!FGathered.empty() && std::fwrite(FGathered.data(), 1, FGathered.size(), FFile) != FGathered.size())
     FFailed = true;
   FGathered.clear();

@@ -4,11 +4,12 @@
 // candidate holds printable bytes only, so never a tab), and for a wrong
 // checksum the one written and the one computed, which tells a flipped bit
 // from a wrong baud rate. Each input's lines follow a line "# " and its name.
-// Written as bytes, the names in UTF-8.
+// Written as bytes, the names in UTF-8; into a console as its text.
 
 #include <cstdio>
 #include <string>
 
+#include "ConsoleStream.h"
 #include "LogAccount.h"
 #include "NativeText.h"
 
@@ -19,6 +20,9 @@ class TRejectsList final : public TRejectSink {
 public:
   // Writes into file, which stays its opener's.
   explicit TRejectsList(std::FILE* file) : FFile(file) {}
+  // Writes into a console through its own text output, as the report goes,
+  // so that the names show whatever the console's code page.
+  explicit TRejectsList(TConsoleStream& console) : FConsole(&console) {}
   TRejectsList(const TRejectsList&) = delete;
   TRejectsList& operator=(const TRejectsList&) = delete;
 
@@ -30,7 +34,8 @@ public:
 private:
   void Write(std::string_view text);
 
-  std::FILE* FFile;
+  std::FILE* FFile = nullptr;
+  TConsoleStream* FConsole = nullptr;
   std::string FGathered;
   bool FFailed = false;
 };

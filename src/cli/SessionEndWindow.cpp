@@ -12,11 +12,12 @@ namespace {
 LRESULT CALLBACK OnSessionEndMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_QUERYENDSESSION:
-    // The batch stops while the other programs are asked; the session may end.
-    RaiseInterrupt();
+    // Only asked: another program may refuse and the session go on, so the
+    // batch goes on too (learn.microsoft.com, Restart Manager, "Guidelines
+    // for Applications": shut down only on WM_ENDSESSION).
     return TRUE;
   case WM_ENDSESSION:
-    // FALSE: the session goes on after all (the batch has stopped anyway).
+    // FALSE: the session goes on after all, and so does the batch.
     if (wParam) AbortAndWaitForBatch();
     return 0;
   default:

@@ -3,8 +3,9 @@
 // that has loaded user32 gets no console control event for them; like any
 // program with a window it is asked through WM_QUERYENDSESSION and told
 // through WM_ENDSESSION, and ended once it has answered the last. A hidden
-// top-level window on a thread of its own takes both: the batch stops as by
-// Ctrl+C, and the answer waits until its outputs are whole.
+// top-level window on a thread of its own takes both: the query is answered
+// yes and stops nothing; the end stops the batch as Ctrl+C does, and its
+// answer waits until the outputs are whole.
 
 #ifdef _WIN32
 #include <windows.h>

@@ -16,6 +16,7 @@
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
+#include "FileAccess.h"
 #include "Percentage.h"
 #include "RejectsList.h"
 #include "RunningMark.h"
@@ -83,7 +84,7 @@ bool NamesAnInput(const NativeString& path, const std::vector<NativeString>& fil
 
 std::FILE* OpenForWriting(const NativeString& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), L"wb");
+  return _wfopen(LongPathForm(path).c_str(), L"wb");
 #else
   return std::fopen(path.c_str(), "wb");
 #endif
@@ -187,7 +188,10 @@ int Run(const std::vector<NativeString>& arguments) {
     }
   }
   std::optional<TRejectsList> rejects;
-  if (rejectsFile) rejects.emplace(rejectsFile);
+  if (rejectsAside && err->IsInteractive())
+    rejects.emplace(*err);
+  else if (rejectsFile)
+    rejects.emplace(rejectsFile);
   TAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr);
   const bool accounting = commandLine.Stats != TStatsForm::None || rejects;
 

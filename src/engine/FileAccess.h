@@ -55,7 +55,8 @@ bool IsSameFile(const NativeString& path, TFileHandle file);
 #ifdef _WIN32
 // The absolute path; path itself where the system cannot tell it.
 NativeString AbsolutePath(const NativeString& path);
-// The \\?\ form, which the system takes beyond MAX_PATH characters.
+// The absolute path, in the \\?\ form, which the system takes beyond
+// MAX_PATH characters, once it is MAX_PATH characters long or more.
 NativeString LongPathForm(const NativeString& path);
 #endif
 

@@ -54,10 +54,15 @@ bool WaitForPipe(HANDLE pipe, DWORD& available, unsigned long& errorCode) {
 }  // namespace
 
 std::optional<TFileHandle> OpenFileForReading(const NativeString& path, std::uint64_t& size) {
+  // Only a name whose full path reaches MAX_PATH is copied into the long
+  // form: measured without a buffer, the open itself allocates nothing.
+  const bool needsLongForm = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr) > MAX_PATH;
+  const NativeString longForm = needsLongForm ? LongPathForm(path) : NativeString();
   // Read access alone, so read-only files and loggers that share only reading
   // are cleaned too.
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE handle = CreateFileW(needsLongForm ? longForm.c_str() : path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const auto input = ToInput(handle, size);
   if (!input) CloseHandle(handle);
@@ -119,9 +124,15 @@ NativeString AbsolutePath(const NativeString& path) {
   }
 }
 
+// The limit is the full path's, also for a relative name: the system makes
+// it absolute against the current folder, and without long-path awareness
+// refuses the result when it reaches MAX_PATH (learn.microsoft.com, "Maximum
+// Path Length Limitation"). The \\?\ form is taken as it stands, so it
+// must be absolute and normalised.
 NativeString LongPathForm(const NativeString& path) {
-  if (path.size() < MAX_PATH || path.starts_with(L"\\\\?\\")) return path;
+  if (path.starts_with(L"\\\\?\\")) return path;
   const NativeString absolute = AbsolutePath(path);
+  if (absolute.size() < MAX_PATH) return absolute;
   return absolute.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + absolute.substr(2) : L"\\\\?\\" + absolute;
 }
 

@@ -76,7 +76,7 @@ bool SetDeleteOnClose(HANDLE file, bool remove) {
 // deleted (a drop box); never over a file that stands at path.
 std::vector<char> RenameInformation(const NativeString& path) {
   // A rename through a handle takes only an absolute path.
-  const NativeString target = LongPathForm(AbsolutePath(path));
+  const NativeString target = LongPathForm(path);
   const std::size_t nameBytes = target.size() * sizeof(wchar_t);
   std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -138,9 +138,10 @@ struct TTemporary {
 };
 
 // Beside the output, so that the move stays within one volume. Marked for
-// deletion at once where the system allows it.
+// deletion at once where the system allows it. Named from the output's
+// absolute path: a short relative name in a deep folder needs the long form.
 bool CreateTemporaryBeside(const NativeString& output, const NativeString& key, TTemporary& temporary) {
-  const NativeString folder = ExtractFilePath(output);
+  const NativeString folder = ExtractFilePath(LongPathForm(output));
   RemoveLeftTemporaries(folder, key);
   return TryTemporaryNames([&](int attempt) {
     temporary.Path = LongPathForm(folder + TemporaryName(key, attempt));
@@ -155,8 +156,10 @@ bool CreateTemporaryBeside(const NativeString& output, const NativeString& key, 
 // In the system's temporary folder; it is only read back, never renamed.
 bool CreateSystemTemporary(TTemporary& temporary) {
   std::vector<wchar_t> folder(MAX_PATH + 1);
-  const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-  if (length == 0 || length >= folder.size()) return false;
+  DWORD length;
+  while ((length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data())) >= folder.size())
+    folder.resize(length + 1);
+  if (length == 0) return false;
   return TryTemporaryNames([&](int attempt) {
     temporary.Path = LongPathForm(NativeString(folder.data(), length) +
                                   TemporaryName(std::to_wstring(GetCurrentProcessId()), attempt));

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "CommitGate.h"
 #include "InterruptBlockingCall.h"
 
 namespace {
@@ -116,7 +117,8 @@ void TSentenceWriter::Work() {
           const std::lock_guard committing(FMutex);
           FCommitting = true;
         }
-        done = FOutput->Commit();
+        const TCommitAdmission admission(FStop);
+        done = admission.Admitted() && FOutput->Commit();
       }
       written = done;
     } catch (const std::bad_alloc&) {

@@ -55,7 +55,9 @@ public:
   // stream's output keeps up with its input. False as Append.
   bool HandOverGathered(std::chrono::steady_clock::duration olderThan = {});
   // Writes the rest and puts the output in place, waiting for it whatever
-  // stop says (a write that stop interrupts fails). False when that failed.
+  // stop says (a write that stop interrupts fails, and a stop that comes
+  // before the commit has begun keeps it from beginning). False when that
+  // failed.
   bool Commit();
 
   std::int64_t Count() const { return FCount; }

@@ -501,26 +501,48 @@ TEST_F(MainWindowTest, RequestsDuringABatchAreRefused) {
   EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
 }
 
-TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndAbortsTheBatch) {
+// The settings are saved at once, the batch goes on to its end with the
+// window on the screen, a second request changes nothing, and the program
+// ends when the batch has returned.
+TEST_F(MainWindowTest, ACloseRequestDuringABatchSavesAtOnceAndTheBatchGoesOn) {
   FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
   bool ranDuringTheBatch = false;
   bool savedDuringTheBatch = false;
+  bool savedAgain = true;
   PostDuringTheBatch([&] {
     ranDuringTheBatch = IsBatchRunning();
     SendMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);  // as the close box sends it
     savedDuringTheBatch = IsBatchRunning() && ReadBytes(Folder / "settings.ini").find("MainLeft=") != std::string::npos;
+    fs::remove(Folder / "settings.ini");
+    SendMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);
+    savedAgain = fs::exists(Folder / "settings.ini");
   });
   Click(FormMain->ButtonExec);
   EXPECT_TRUE(ranDuringTheBatch);
   EXPECT_TRUE(savedDuringTheBatch) << "saved while the batch still ran";
+  EXPECT_FALSE(savedAgain) << "the second close request saved again";
   EXPECT_TRUE(IsWindow(FormMain->Handle()));
-  EXPECT_EQ(Status(), L"*** Aborted by user ***");
-  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea")) << "the file being read gets no output";
-  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea")) << "the batch stopped";
+  EXPECT_EQ(Status(), L" Made: 2 files");
+  EXPECT_EQ(ReadBytes(Folder / "a_T.nmea"), Sentences);
+  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences);
   EXPECT_TRUE(Application.Terminated());
 }
 
-TEST_F(MainWindowTest, TheEndOfTheSessionSavesTheSettingsAndAbortsARunningBatch) {
+TEST_F(MainWindowTest, EscStillAbortsTheBatchAfterACloseRequest) {
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+  PostDuringTheBatch([&] {
+    SendMessageW(FormMain->Handle(), WM_CLOSE, 0, 0);
+    PostKeyDown(FormMain->LabeledEditFn.Handle(), VK_ESCAPE);
+  });
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea")) << "the file being read gets no output";
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea")) << "the batch stopped";
+}
+
+// Asked, the session may still go on: the query saves the settings and stops
+// nothing, and an end that is called off (FALSE) changes nothing either.
+TEST_F(MainWindowTest, TheQueryForTheSessionsEndSavesTheSettingsAndStopsNothing) {
   EXPECT_EQ(SendMessageW(FormMain->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   const std::string saved = ReadBytes(Folder / "settings.ini");
   for (const char* key : {"Postfix=_T", "InitialDir=", "MainTop=", "MainLeft="})
@@ -533,15 +555,25 @@ TEST_F(MainWindowTest, TheEndOfTheSessionSavesTheSettingsAndAbortsARunningBatch)
   PostDuringTheBatch([&] {
     answer = SendMessageW(FormMain->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     savedDuringTheBatch = IsBatchRunning() && fs::exists(Folder / "settings.ini");
+    SendMessageW(FormMain->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
   });
   Click(FormMain->ButtonExec);
   EXPECT_EQ(answer, TRUE) << "the session may end";
   EXPECT_TRUE(savedDuringTheBatch);
-  EXPECT_EQ(Status(), L"*** Aborted by user ***");
-  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
+  EXPECT_EQ(Status(), L" Made: 2 files");
+  EXPECT_EQ(ReadBytes(Folder / "b_T.nmea"), Sentences);
   MSG quit;
   EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
       << "the session, not the program, decides the end";
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionStopsARunningBatch) {
+  FormMain->LabeledEditFn.SetText(PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+  PostDuringTheBatch([&] { SendMessageW(FormMain->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF); });
+  Click(FormMain->ButtonExec);
+  EXPECT_EQ(Status(), L"*** Aborted by user ***");
+  EXPECT_FALSE(fs::exists(Folder / "a_T.nmea"));
+  EXPECT_FALSE(fs::exists(Folder / "b_T.nmea"));
 }
 
 TEST_F(MainWindowTest, ExitSavesTheSettingsAndEndsTheMessageLoop) {

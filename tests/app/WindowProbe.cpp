@@ -1,7 +1,7 @@
 // window-probe: waits for Vantrel's main window in another process, waits
 // until its batch is done (a final status text, unchanged for a moment),
 // prints what it shows, and optionally closes it, as its close box would.
-//   window-probe [--close | --exit | --alt-f4 | --query-end-session] [--report-below]
+//   window-probe [--close | --exit | --alt-f4 | --query-end-session] [--cancel-end-session] [--report-below]
 //                [--dismiss-error] [--any-status] [--minimize] [--activate-again]
 //                [--while-reading NAME] [--timeout SECONDS]
 // --report-below moves a visible report window under the main window, as a
@@ -22,8 +22,14 @@
 //   to 50,60, activates a window of its own and then the main window again,
 //   and prints reactivated=yes|no, status-after= and main-after=L,T,R,B;
 // --minimize minimizes the main window;
+// --cancel-end-session asks for the end of the session and then cancels it,
+//   as when another program refuses: prints the answer to WM_QUERYENDSESSION
+//   as endsession=, sends WM_ENDSESSION with FALSE and prints the status
+//   text once the batch has ended as status-after=;
 // --close closes it as its close box does, --exit clicks its Exit button,
-// --alt-f4 presses Alt+F4 in it,
+// --alt-f4 presses Alt+F4 in it; with --while-reading and a batch still
+//   running, prints whether the program still runs a second later as
+//   stayed=yes|no, asks again, prints stayed-again=yes|no, then presses Esc;
 // --query-end-session ends the Windows session as a log-off does: it prints
 //   the answer to WM_QUERYENDSESSION as endsession=, sends WM_ENDSESSION and
 //   then ends the process, as Windows does.
@@ -75,6 +81,21 @@ BOOL CALLBACK FindReport(HWND window, LPARAM data) {
   return TRUE;
 }
 
+// The status text once a batch has ended and it has stood for a moment.
+std::wstring FinalStatus(HWND status, ULONGLONG deadline) {
+  std::wstring text = TextOf(status);
+  for (ULONGLONG changed = GetTickCount64(); GetTickCount64() < deadline; Sleep(20)) {
+    const std::wstring now = TextOf(status);
+    if (now != text) {
+      text = now;
+      changed = GetTickCount64();
+    }
+    const bool final = text.rfind(L" Made:", 0) == 0 || text.rfind(L"*", 0) == 0;
+    if (final && GetTickCount64() - changed >= 500) break;
+  }
+  return text;
+}
+
 bool AcceptsDrops(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES; }
 
 // Activates a window of the probe's own, then `main` again, as a user who
@@ -119,6 +140,7 @@ int wmain(int argc, wchar_t** argv) {
   bool minimize = false;
   bool activateAgain = false;
   bool altF4 = false;
+  bool cancelEndSession = false;
   std::wstring whileReading;
   double timeout = 60;
   const struct {
@@ -134,6 +156,7 @@ int wmain(int argc, wchar_t** argv) {
       {L"--minimize", minimize},
       {L"--activate-again", activateAgain},
       {L"--alt-f4", altF4},
+      {L"--cancel-end-session", cancelEndSession},
   };
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--timeout") == 0 && i + 1 < argc) {
@@ -239,16 +262,35 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::fflush(stdout);
   const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, found.Process);
-  const ULONGLONG closedAt = GetTickCount64();
-  if (close) PostMessageW(found.Main, WM_CLOSE, 0, 0);
-  if (exit) PostMessageW(FindWindowExW(found.Main, nullptr, L"Button", L"Exit"), BM_CLICK, 0, 0);
-  if (altF4) {
-    const UINT scanCode = MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC);
-    PostMessageW(found.Main, WM_SYSKEYDOWN, VK_F4, 1 | (scanCode << 16) | (KF_ALTDOWN << 16));
+  const auto running = [&] { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; };
+  if (cancelEndSession) {
+    const LRESULT answer = SendMessageW(found.Main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(found.Main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    std::printf("endsession=%lld\nstatus-after=%s\n", static_cast<long long>(answer),
+                Utf8(FinalStatus(status, deadline)).c_str());
   }
+  const auto requestClose = [&] {
+    if (close) PostMessageW(found.Main, WM_CLOSE, 0, 0);
+    if (exit) PostMessageW(FindWindowExW(found.Main, nullptr, L"Button", L"Exit"), BM_CLICK, 0, 0);
+    if (altF4) {
+      const UINT scanCode = MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC);
+      PostMessageW(found.Main, WM_SYSKEYDOWN, VK_F4, 1 | (scanCode << 16) | (KF_ALTDOWN << 16));
+    }
+  };
+  requestClose();
   if (!whileReading.empty() && (close || exit || altF4)) {
+    if (!cancelEndSession) {
+      Sleep(1000);
+      std::printf("stayed=%s\n", running() ? "yes" : "no");
+      requestClose();
+      Sleep(500);
+      std::printf("stayed-again=%s\n", running() ? "yes" : "no");
+      const HWND keyboard = edit != nullptr ? edit : found.Main;
+      PostMessageW(keyboard, WM_KEYDOWN, VK_ESCAPE, 1 | (MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16));
+    }
+    const ULONGLONG askedAt = GetTickCount64();
     const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
-    std::printf("ended=%s\nended-ms=%llu\n", ended ? "yes" : "no", GetTickCount64() - closedAt);
+    std::printf("ended=%s\nended-ms=%llu\n", ended ? "yes" : "no", GetTickCount64() - askedAt);
     if (!ended) TerminateProcess(process, 1);
   }
   if (queryEndSession) {

@@ -5,7 +5,7 @@
 # writes its settings file beside itself. Then the other ways people start and
 # end it: no arguments and the end of the session, a settings file named on
 # the command line, one that cannot be settled, a second activation, and a
-# close request during a long file.
+# close request or the end of the session during a long file.
 #   vantrel_exe_test.sh VANTREL_EXE WINDOW_PROBE_EXE DATA_DIR
 set -uo pipefail
 exe=$1
@@ -114,11 +114,12 @@ grep -qxF "error=Cannot create : $appdata\Vantrel\." <<<"$shown" || fail "unsett
 grep -qx "accepts-drops-before=no" <<<"$shown" || fail "drops accepted before the command line was read"
 cmp -s failing/one_S.log "$data/ac12_binary.expected" || fail "the settled settings file was not loaded"
 
-# A close request during a long file, in each of its three ways: the batch
-# stops as Esc stops it, the file being read gets no output and its earlier
-# output stays byte for byte, the earlier file's output is whole, no later
-# file is converted, the settings are saved, and the program ends at once. A
-# sparse terabyte of zeros after a log is a file no test could read to its end.
+# A close request during a long file, in each of its three ways: the settings
+# are saved, the window stays and the batch goes on, a second request changes
+# nothing, and Esc then stops the batch: the file being read gets no output
+# and its earlier output stays byte for byte, the earlier file's output is
+# whole, no later file is converted, and the program ends. A sparse terabyte
+# of zeros after a log is a file no test could read to its end.
 mkdir closing
 cp "$exe" closing/Vantrel.exe
 cp "$data/ac12_binary.log" closing/first.log
@@ -131,12 +132,33 @@ for way in --close --exit --alt-f4; do
   rm -f closing/first_T.log closing/Vantrel.ini
   drive --while-reading long.log "$way" -- env -C closing wine Vantrel.exe first.log long.log last.log ||
     fail "$way during a long file: exit status $?"
-  grep -qx "ended=yes" <<<"$shown" || fail "$way during a long file: the program did not end"
+  grep -qx "stayed=yes" <<<"$shown" || fail "$way during a long file: the program did not wait for the batch"
+  grep -qx "stayed-again=yes" <<<"$shown" || fail "$way during a long file: a second request ended the program"
+  grep -qx "ended=yes" <<<"$shown" || fail "$way during a long file: Esc did not end the program"
   cmp -s closing/first_T.log "$data/ac12_binary.expected" || fail "$way: the output of the file before"
   cmp -s closing/long_T.log earlier-output || fail "$way: the earlier output of the file being read changed"
   [ ! -e closing/last_T.log ] || fail "$way: the batch went on to the next file"
   [ -n "$(ini_value closing/Vantrel.ini MainLeft)" ] || fail "$way: the settings were not saved"
 done
+
+# The end of the session during a long file: the query saves the settings;
+# once WM_ENDSESSION has returned Windows may end the program at once (the
+# probe does), and no temporary is left and the earlier output is whole.
+rm -f closing/first_T.log closing/Vantrel.ini
+drive --while-reading long.log --query-end-session -- env -C closing wine Vantrel.exe first.log long.log last.log
+grep -qx "endsession=1" <<<"$shown" || fail "log-off during a long file: the session may not end"
+cmp -s closing/long_T.log earlier-output || fail "log-off: the earlier output of the file being read changed"
+[ -z "$(find closing -name '~vantrel-*')" ] || fail "log-off: left behind: $(find closing -name '~vantrel-*')"
+[ -n "$(ini_value closing/Vantrel.ini MainLeft)" ] || fail "log-off: the settings were not saved"
+# A log-off that another program refused: the batch goes on to its end.
+printf '$GPGGA,1*4B\r\n' >closing/gap.log
+truncate -s 4G closing/gap.log
+printf '\r\n$GPGGA,2*48\r\n' >>closing/gap.log
+drive --while-reading gap.log --cancel-end-session --close -- env -C closing wine Vantrel.exe gap.log
+grep -qx "endsession=1" <<<"$shown" || fail "cancelled log-off: the session may not end"
+grep -qx "status-after= Made: 1 file" <<<"$shown" || fail "cancelled log-off: the batch did not go on to its end"
+[ "$(cat closing/gap_T.log)" = "$(printf '$GPGGA,1*4B\r\n$GPGGA,2*48\r\n')" ] || fail "cancelled log-off: the output"
+rm -f closing/gap.log
 
 # The manifest Windows reads from the program: well-formed XML (Windows
 # refuses to start a program whose manifest is not), not DPI-aware, with GDI

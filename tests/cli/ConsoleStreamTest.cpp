@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ConsoleStream.h"
+#include "RejectsList.h"
 
 namespace {
 
@@ -65,6 +66,18 @@ TEST_F(ConsoleStreamTest, AConsoleGetsUtf16ThroughWriteConsoleW) {
   EXPECT_EQ(Fake.Written, Text);
   EXPECT_EQ(FileBytes(), "");
   EXPECT_EQ(Fake.Mode, DWORD{ENABLE_PROCESSED_OUTPUT}) << "the console's mode is given back";
+}
+
+// --rejects - in a console: its names as the console shows the report's,
+// not as UTF-8 bytes read in the console's code page.
+TEST_F(ConsoleStreamTest, TheRejectsListReachesAConsoleAsItsText) {
+  const auto stream = OpenConsoleStream(File, FakeApi);
+  TRejectsList rejects(*stream);
+  rejects.BeginInput(L"C:\\航跡\\résumé 🛰.nmea");
+  rejects.Take({.Spot = {.Line = 2, .Offset = 13}, .Reason = TRejectReason::Short, .Candidate = "$GPGGA"});
+  EXPECT_TRUE(rejects.Flush());
+  EXPECT_EQ(Fake.Written, L"# C:\\航跡\\résumé 🛰.nmea\n2\t13\tshort\t$GPGGA\n");
+  EXPECT_EQ(FileBytes(), "");
 }
 
 TEST_F(ConsoleStreamTest, AClassicConsoleWithoutEscapesIsToldSo) {

@@ -49,13 +49,14 @@ TEST_F(SessionEndWindowTest, IsOneHiddenTopLevelWindowOfItsOwnThread) {
   EXPECT_EQ(FindWindowW(SessionEndWindowClass, nullptr), Window);
 }
 
-// The query answers at once, letting the session end, and stops the batch.
-TEST_F(SessionEndWindowTest, TheQueryAbortsTheBatchAndLetsTheSessionEnd) {
+// The query answers at once, letting the session end, and stops nothing:
+// another program may still refuse.
+TEST_F(SessionEndWindowTest, TheQueryLetsTheSessionEndAndStopsNothing) {
   LRESULT answer = 0;
   EXPECT_TRUE(ReturnsWithin(WM_QUERYENDSESSION, 0, std::chrono::seconds(2), &answer));
   EXPECT_EQ(answer, TRUE);
-  EXPECT_TRUE(AbortRequested);
-  EXPECT_TRUE(InterruptReceived);
+  EXPECT_FALSE(AbortRequested);
+  EXPECT_FALSE(InterruptReceived);
 }
 
 // Windows may end the process once WM_ENDSESSION returns: it returns only

@@ -11,22 +11,29 @@
 # and the uninstaller, and so does a running-program check whose plug-in
 # cannot be loaded (which says so); upgrades into the same folder with the
 # console tool put on the system PATH, announced to the other programs'
-# windows, and Vantrel in the Send to menu; uninstalls silently, leaving the
-# user's PATH and per-user settings alone; installs and uninstalls once more
-# with the folder on the PATH already, which both leave there; and
+# windows, and Vantrel in the Send to menu, and once more keeping both as the
+# earlier install recorded, and through the components page with the PATH
+# unticked, which takes it out; uninstalls silently, leaving the user's PATH and
+# per-user settings alone; installs and uninstalls with a system PATH of
+# 4,000 characters, which ends byte for byte as it was; installs and
+# uninstalls once more with the folder on the PATH already, which both leave
+# there; and
 # unpacks the zip into a writable folder, where the settings stay beside the
 # program.
-#   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE WINDOW_PROBE_EXE MESSAGE_BOX_PROBE_EXE
-#                   SETTING_CHANGE_LISTENER_EXE UNLOADABLE_PLUGIN_DLL SOURCE_DIR
+#   install_test.sh VERSION_H VANTREL_EXE VANTREL_CLI_EXE VANTREL_PATH_EXE WINDOW_PROBE_EXE
+#                   MESSAGE_BOX_PROBE_EXE COMPONENTS_PROBE_EXE SETTING_CHANGE_LISTENER_EXE
+#                   UNLOADABLE_PLUGIN_DLL SOURCE_DIR
 set -uo pipefail
 version_h=$(realpath "$1")
 vantrel=$(realpath "$2")
 cli=$(realpath "$3")
-probe=$(realpath "$4")
-message_box_probe=$(realpath "$5")
-setting_change_listener=$(realpath "$6")
-unloadable_plugin=$(realpath "$7")
-root=$(realpath "$8")
+path_tool=$(realpath "$4")
+probe=$(realpath "$5")
+message_box_probe=$(realpath "$6")
+components_probe=$(realpath "$7")
+setting_change_listener=$(realpath "$8")
+unloadable_plugin=$(realpath "$9")
+root=$(realpath "${10}")
 here=$root/tests/install
 data=$root/tests/data
 # A maintainer's own signing set-up stays out of the test.
@@ -171,7 +178,7 @@ announcing() {
 registry_value() { wine reg query "$uninstall_key" /reg:64 /v "$1" </dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
 echo "== unsigned packages"
-unsigned=$("$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/plain") ||
+unsigned=$("$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$path_tool" "$work/plain") ||
   fail "package.sh without a certificate"
 echo "$unsigned"
 [ "$(grep -c 'unsigned' <<<"$unsigned")" -eq 1 ] || fail "an unsigned release does not say so in one line"
@@ -187,7 +194,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/signer.key" -out "$cert
     -passout "file:$work/password" || { echo "FAIL: openssl could not make a certificate"; exit 1; }
 umask 022
 export VANTREL_SIGN_PFX=$work/signer.pfx
-"$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/half" >/dev/null 2>&1 &&
+"$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$path_tool" "$work/half" >/dev/null 2>&1 &&
   fail "a certificate without its password gave a release"
 VANTREL_SIGN_PASSWORD=$(cat "$work/password")
 export VANTREL_SIGN_PASSWORD
@@ -199,11 +206,12 @@ echo "\$*" >>"$work/osslsigncode-calls"
 exec "$(command -v osslsigncode)" "\$@"
 EOF
 chmod +x "$work/bin/osslsigncode"
-signed=$(PATH=$work/bin:$PATH "$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$work/dist") || exit 1
+signed=$(PATH=$work/bin:$PATH "$root/packaging/package.sh" "$version_h" "$vantrel" "$cli" "$path_tool" "$work/dist") || exit 1
 echo "$signed"
-# The two programs, the uninstaller, the installer and each of NSIS's plug-ins.
+# The two programs, the installer's PATH helper, the uninstaller, the
+# installer and each of NSIS's plug-ins.
 nsis_plugins=$(makensis -HDRINFO | tr ' ,' '\n\n' | sed -n 's/^NSISDIR=//p')/Plugins/amd64-unicode
-to_sign=$((4 + $(ls "$nsis_plugins"/*.dll | wc -l)))
+to_sign=$((5 + $(ls "$nsis_plugins"/*.dll | wc -l)))
 [ "$(grep -c '^sign ' "$work/osslsigncode-calls")" -eq "$to_sign" ] || fail "not $to_sign files signed: $(cat "$work/osslsigncode-calls")"
 grep -qF "$VANTREL_SIGN_PASSWORD" "$work/osslsigncode-calls" && fail "the password stood on osslsigncode's command line"
 grep -q unsigned <<<"$signed" && fail "a signed release says it is unsigned"
@@ -240,6 +248,7 @@ cmp -s "$work/timestamped.exe" "$vantrel" || fail "a failed signing changed the 
 mkdir "$work/unloadable-plugins" "$work/blocked-stage"
 cp "$unloadable_plugin" "$work/unloadable-plugins/System.dll"
 unzip -q "$work/dist/$zip_name" -d "$work/blocked-stage"
+cp "$path_tool" "$work/blocked-stage/vantrel-path.exe"
 makensis -V2 -DSTAGE_DIR="$work/blocked-stage" -DOUT_FILE="$work/blocked-setup.exe" -DVERSION_TEXT="$version_text" \
   -DFILE_VERSION="$file_version" -DSIGN_COMMAND="$root/packaging/sign.sh" -DPLUGIN_DIR="$work/unloadable-plugins" \
   "$root/packaging/Vantrel.nsi" >/dev/null || fail "makensis with an unloadable plug-in"
@@ -382,34 +391,61 @@ else
 fi
 
 echo "== upgrade, with the console tool on the system PATH and Vantrel in Send to"
-# A PATH longer than the installer can hold whole is left alone.
-long_path="$machine_path;C:\\$(printf 'x%.0s' $(seq 1 1100))"
-set_system_path "$long_path"
-run_setup /ADDTOPATH || fail "setup.exe /ADDTOPATH with a long PATH: exit status $?"
-[ "$(system_path)" = "$long_path" ] || fail "setup.exe changed a PATH too long for it"
-set_system_path "$machine_path"
+path_type() { wine reg query "$system_key" /v Path </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *Path *\(REG_[A-Z_]*\).*/\1/ip'; }
 # Without /D= it goes into the folder of the earlier install.
 announcing run_setup /ADDTOPATH /SENDTO || fail "upgrade: exit status $?"
 [ -f "$unix_dir/README.txt" ] || fail "the upgrade did not install into $win_dir"
 [ -e "$default_dir" ] && fail "the upgrade installed into $default_dir"
-[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after /ADDTOPATH: $(system_path)"
+[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after /ADDTOPATH: $(system_path | tail -c 200)"
+[ "$(path_type)" = REG_EXPAND_SZ ] || fail "PATH after /ADDTOPATH is $(path_type)"
 [ "$(user_path)" = "$user_entry" ] || fail "/ADDTOPATH changed the user's PATH: $(user_path)"
 check_shortcut "$send_to_shortcut" "Send to shortcut"
-run_setup /ADDTOPATH /SENDTO || fail "second upgrade: exit status $?"
-[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after a second /ADDTOPATH: $(system_path)"
+[ "$(registry_value DisplayVersion)" = "$version_text" ] ||
+  fail "DisplayVersion $(registry_value DisplayVersion) beside the DisplayName $(registry_value DisplayName)"
+# Another upgrade keeps the components the earlier install recorded, without
+# being asked again.
+run_setup || fail "second upgrade: exit status $?"
+[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after a second upgrade: $(system_path | tail -c 200)"
+[ -e "$send_to_shortcut" ] || fail "a second upgrade took Vantrel out of Send to"
 # A new console finds the tool by its name.
 wine cmd /c "vantrel-cli --help" </dev/null 2>/dev/null | grep -q "^Usage: vantrel-cli" || fail "a new console does not find vantrel-cli"
+# On the components page of an upgrade the PATH component is ticked, as
+# recorded: the probe's Space unticks it, and the entry goes; Send to stays.
+wine cmd /c "$setup" </dev/null &
+upgrading=$!
+wine "$components_probe" --untick 1 --timeout 60 </dev/null || fail "components-probe: no components page"
+wait "$upgrading"
+[ "$(system_path)" = "$machine_path" ] || fail "PATH after unticking its component: $(system_path)"
+[ -z "$(registry_value PathEntry 2>/dev/null)" ] || fail "the unticked PATH entry is still recorded"
+[ -e "$send_to_shortcut" ] || fail "an upgrade that left Send to ticked took it out"
+run_setup /ADDTOPATH || fail "upgrade after unticking: exit status $?"
+[ "$(system_path)" = "$machine_path;$win_dir" ] || fail "PATH after ticking it again: $(system_path)"
 
 echo "== uninstaller"
 announcing uninstall_and_wait
 [ -e "$shortcut" ] && fail "the Start-menu shortcut is still there"
 [ -e "$send_to_shortcut" ] && fail "the Send to shortcut is still there"
 wine reg query "$uninstall_key" /reg:64 </dev/null >/dev/null 2>&1 && fail "the uninstall entry is still there"
-[ "$(system_path)" = "$machine_path" ] || fail "PATH after uninstalling: $(system_path)"
+[ "$(system_path)" = "$machine_path" ] || fail "PATH after uninstalling: $(system_path | tail -c 200)"
 [ "$(user_path)" = "$user_entry" ] || fail "uninstalling changed the user's PATH: $(user_path)"
 if [ "$unwritable_checked" -eq 1 ]; then
   [ -f "$per_user_ini" ] || fail "uninstalling removed the per-user settings"
 fi
+
+echo "== a system PATH of 4,000 characters"
+# Far beyond the installer's own strings, with entries that Windows expands
+# when it reads them: it gets the folder, and after the uninstall it is byte
+# for byte what it was. (Wine's consoles see only its first 1024 characters.)
+long_path=$machine_path
+while [ ${#long_path} -lt 4000 ]; do long_path="$long_path;%SystemRoot%\\Tools\\${#long_path}"; done
+set_system_path "$long_path"
+run_setup "/ADDTOPATH /D=$win_dir" || fail "setup.exe with a long PATH: exit status $?"
+[ "$(system_path)" = "$long_path;$win_dir" ] || fail "a long PATH after /ADDTOPATH: ...$(system_path | tail -c 200)"
+[ "$(path_type)" = REG_EXPAND_SZ ] || fail "a long PATH after /ADDTOPATH is $(path_type)"
+uninstall_and_wait
+[ "$(system_path)" = "$long_path" ] || fail "a long PATH after uninstalling: ...$(system_path | tail -c 200)"
+[ "$(path_type)" = REG_EXPAND_SZ ] || fail "a long PATH after uninstalling is $(path_type)"
+set_system_path "$machine_path"
 
 echo "== the install folder on the PATH already"
 # Put there by the machine's administrator: not the installer's to take away.
