@@ -1,7 +1,7 @@
 #pragma once
 // Why an examined line (one that holds a "$") was not kept: the first rule
-// its whole candidate fails, in the order the rules are tested, or what
-// happened to the line before it could be examined.
+// of SentenceRules.h its whole candidate fails, in the order the rules are
+// tested, or what happened to the line before it could be examined.
 
 #include <array>
 #include <cstddef>

@@ -13,15 +13,6 @@
 // The block: the unit of the scan and of BytesRead, so of every percentage.
 inline constexpr std::size_t BlockSize = 4096;
 
-// A sentence is at least this long: "$", an address field of five, "," and
-// a checksum field of "*" and two digits.
-inline constexpr std::size_t MinSentenceLength = 10;
-
-// A sentence is at most this long. In a longer line only the tails that
-// begin within this distance of the line end are examined, which bounds the
-// memory a line without line ends can take.
-inline constexpr std::size_t MaxSentenceLength = std::size_t{1} << 20;
-
 // Takes the sentences of a block as the scan finds them. A sentence is a view
 // into the block or the candidate, valid only during the call; false stops
 // the scan behind it.

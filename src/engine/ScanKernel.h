@@ -24,20 +24,16 @@
 #include "PrintableBytes.h"
 #include "ScanAccount.h"
 #include "ScanBlock.h"
+#include "SentenceRules.h"
 
 namespace {
-
-// The address field: "G" or "B" second (GP, GN, BD, ...), "," seventh.
-bool HasSentenceShape(std::string_view tail) {
-  return tail.size() >= MinSentenceLength && (tail[1] == 'G' || tail[1] == 'B') && tail[6] == ',';
-}
 
 // Keeps the candidate within two sentence lengths: the tails that can still
 // become a sentence begin at a "$" within the last MaxSentenceLength bytes.
 // True when it cut the candidate.
 inline bool BoundCandidate(std::string& candidate) {
   if (candidate.size() <= 2 * MaxSentenceLength) return false;
-  const std::size_t dollar = candidate.find('$', candidate.size() - MaxSentenceLength);
+  const std::size_t dollar = candidate.find(SentenceStart, candidate.size() - MaxSentenceLength);
   if (dollar == std::string::npos)
     candidate.clear();
   else
@@ -172,14 +168,14 @@ VANTREL_SCAN_TARGET inline std::size_t FindSentence(std::string_view line) {
   std::optional<TChecksumField> field;
   std::size_t summed = NoSentenceStart;  // the tail that sum covers
   unsigned sum = 0;
-  for (std::size_t start = 0; start != std::string_view::npos; start = line.find('$', start + 1)) {
+  for (std::size_t start = 0; start != std::string_view::npos; start = line.find(SentenceStart, start + 1)) {
     if (!HasSentenceShape(line.substr(start))) continue;
     if (summed == NoSentenceStart) {
       field = FindChecksumField(line);
       if (!field) return NoSentenceStart;
-      sum = XorOf<TBytes>(line.substr(start + 1, field->StarIndex - start - 1));
+      sum = XorOf<TBytes>(ChecksummedText(line.substr(start), field->StarIndex - start));
     } else {
-      sum ^= XorOf<TBytes>(line.substr(summed + 1, start - summed));
+      sum ^= XorOf<TBytes>(line.substr(summed + ChecksumFrom, start - summed));
     }
     summed = start;
     if (sum == field->Value) return start;
@@ -194,10 +190,9 @@ template <class TBytes>
 VANTREL_SCAN_TARGET inline bool IsUsualSentence(std::string_view line) {
   if (!HasSentenceShape(line)) return false;
   const int value = UsualChecksumValue(line);
-  return value >= 0 && XorOf<TBytes>({line.data() + 1, line.size() - 4}) == static_cast<unsigned>(value);
+  return value >= 0 &&
+         XorOf<TBytes>(ChecksummedText(line, line.size() - UsualChecksumFieldLength)) == static_cast<unsigned>(value);
 }
-
-constexpr std::size_t ChecksumFieldReach = 5;  // the "*" stands among the last five
 
 // The last ChecksumFieldReach printable bytes of [from, lineEnd), found
 // through the mask, into the end of last; how many there are, when fewer.
@@ -374,7 +369,7 @@ struct TAccounting {
   // which decide every rule up to the checksum's digits.
   VANTREL_SCAN_TARGET void DroppedUncollected(const TBlock& block, std::size_t from, std::size_t printableEnd,
                                               std::size_t lineEnd) {
-    constexpr std::size_t head = 7;  // up to the comma
+    constexpr std::size_t head = SentenceHeadLength;
     const std::size_t nonPrintable = NonPrintableIn(block, from, lineEnd);
     Account.CloseLine(InInput(block, lineEnd), nonPrintable);
     if (Account.Cut || Account.Rejects || lineEnd - from - nonPrintable < head + ChecksumFieldReach) {
@@ -475,7 +470,7 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
     // of sentences it stands where the last line ended, and the scan goes on
     // from there without a search.
     if (candidate.empty()) {
-      if (block.Base[next] != '$') {
+      if (!IsSentenceStart(static_cast<char>(block.Base[next]))) {
         next = FindNext(block.Masks.Dollars, next);
         if (next == block.End) break;
       }

@@ -10,6 +10,7 @@
 
 #include "ReferenceAccount.h"
 #include "ScanPathTest.h"
+#include "SentenceRules.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 
