@@ -19,8 +19,8 @@
 #include <string>
 
 #include "LogAccount.h"
+#include "LogAccountState.h"
 #include "OutputChunk.h"
-#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "SentenceScanner.h"
 

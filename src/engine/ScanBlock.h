@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ScanAccount.h"
+#include "LogAccountState.h"
 #include "ScanPath.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
@@ -42,7 +42,7 @@ struct TBlockScanEnd {
 // Scans block, collecting the current line into candidate and handing every
 // sentence to sink; candidate goes into the scan of the next block as it is.
 // With an account, whose scan began at the input's first byte, the kernel's
-// accounting form keeps it (ScanAccount.h).
+// accounting form keeps it (LogAccountState.h).
 TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
                         TScanAccount* account = nullptr);
 

@@ -21,8 +21,8 @@
 
 #include "BlockMasks.h"
 #include "CheckSentence.h"
+#include "LogAccountState.h"
 #include "PrintableBytes.h"
-#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "SentenceRules.h"
 

@@ -30,7 +30,7 @@
 // from the same parts. The fuzz targets hold both to the plain restatement
 // of the rules in fuzz/ReferenceRules.h: CheckSentenceFuzz the test,
 // ScannerFuzz the kernel on every path, in both its forms: the plain one and
-// the one that keeps the account of the lines (ScanAccount.h, for --stats),
+// the one that keeps the account of the lines (LogAccountState.h, for --stats),
 // whose account it holds to fuzz/ReferenceAccount.h. A change of the scan must keep
 // passing, on every path the processor has (VANTREL_SCAN): the scanner's
 // tests, the fuzz targets (make test-fuzz runs ScannerFuzz once per path),
@@ -46,8 +46,8 @@
 
 #include "FileAccess.h"
 #include "LogAccount.h"
+#include "LogAccountState.h"
 #include "NativeText.h"
-#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "ScanPath.h"
 
