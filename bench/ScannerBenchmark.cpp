@@ -58,7 +58,7 @@ private:
 // The scan of the whole log, keeping its account when accounting.
 void ScanLogOnce(TScanPath path, std::string& candidate, TOutputBuffer& output, bool accounting) {
   TLogAccount account;
-  TScanAccount scanAccount(account, nullptr);
+  TLogAccountState scanAccount(account, nullptr);
   candidate.clear();
   for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
     ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output,

@@ -80,16 +80,19 @@ private:
 };
 
 struct TLogAccount {
-  std::uint64_t Kept = 0;   // whole lines and tails
-  std::uint64_t Tails = 0;  // kept from a later "$" of their line
-  std::array<std::uint64_t, RejectReasonCount> Rejected{};
-  std::array<TLineSpot, RejectReasonCount> First{};  // where Rejected is above 0
+  std::uint64_t Kept = 0;                                   // whole lines and tails
+  std::uint64_t Tails = 0;                                  // kept from a later "$" of their line
+  std::array<std::uint64_t, RejectReasonCount> Rejected{};  // the lines not kept, by reason
+  std::array<TLineSpot, RejectReasonCount> First{};         // where Rejected is above 0
   TAddressCounts Addresses;
   std::uint64_t InputBytes = 0;
   std::uint64_t CandidateBytes = 0;     // printable, from a line's first "$" to its end
   std::uint64_t NonPrintableBytes = 0;  // dropped inside candidates; a line end ends one
 
   std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
+  // The rejected lines are cut or dropped (LineReasons.h).
+  std::uint64_t Cut() const { return Count(TRejectReason::Cut); }
+  std::uint64_t Dropped() const { return Lines() - Kept - Cut(); }
   const TLineSpot& FirstOf(TRejectReason reason) const { return First[static_cast<std::size_t>(reason)]; }
   std::uint64_t Lines() const;
   // Before a line's first "$", in lines without one, and every CR and LF.

@@ -44,10 +44,10 @@ struct TBlockScanEnd {
 // With an account, whose scan began at the input's first byte, the kernel's
 // accounting form keeps it (LogAccountState.h).
 TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
-                        TScanAccount* account = nullptr);
+                        TLogAccountState* account = nullptr);
 
 // The kernel built for each instruction set; each may run only where
 // ProcessorHas(its path) holds (ProcessorFeatures.h).
-TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
-TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
-TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
+TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
+TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);

@@ -70,7 +70,7 @@ public:
   }
 
   // The account the scan keeps from now on; nothing: none.
-  void KeepAccount(TScanAccount* account) { FAccount = account; }
+  void KeepAccount(TLogAccountState* account) { FAccount = account; }
 
   bool SelectPath(TScanPath path) {
     if (!ProcessorHas(path)) return false;
@@ -158,7 +158,7 @@ private:
   std::size_t FBlockPos = 0;  // where its scan goes on
   std::optional<TInputReadAhead> FReadAhead;
   std::optional<TScanPath> FPath;
-  TScanAccount* FAccount = nullptr;
+  TLogAccountState* FAccount = nullptr;
 };
 
 TScanner Scanner;
@@ -185,11 +185,11 @@ TReadAheadScope::~TReadAheadScope() { Scanner.StopReadAhead(); }
 
 void WaitUntilReadAheadRests() { Scanner.WaitUntilReadAheadRests(); }
 
-TAccountingScan::TAccountingScan(TLogAccount& account, TRejectSink* rejects) : FAccount(account, rejects) {
-  Scanner.KeepAccount(&FAccount);
+TLogAccountScope::TLogAccountScope(TLogAccount& account, TRejectSink* rejects) : FState(account, rejects) {
+  Scanner.KeepAccount(&FState);
 }
 
-TAccountingScan::~TAccountingScan() { Scanner.KeepAccount(nullptr); }
+TLogAccountScope::~TLogAccountScope() { Scanner.KeepAccount(nullptr); }
 
 TScanPath ScanPathInUse() { return Scanner.Path(); }
 

@@ -118,18 +118,18 @@ bool SelectScanPath(TScanPath path);
 // While one exists, the scan of the input keeps its account (LogAccount.h)
 // and hands every line it does not keep to rejects, when given. Made before
 // the input is opened, so that the account covers it from its first byte.
-class TAccountingScan {
+class TLogAccountScope {
 public:
-  TAccountingScan(TLogAccount& account, TRejectSink* rejects);
-  TAccountingScan(const TAccountingScan&) = delete;
-  TAccountingScan& operator=(const TAccountingScan&) = delete;
-  ~TAccountingScan();
+  TLogAccountScope(TLogAccount& account, TRejectSink* rejects);
+  TLogAccountScope(const TLogAccountScope&) = delete;
+  TLogAccountScope& operator=(const TLogAccountScope&) = delete;
+  ~TLogAccountScope();
 
   // The input was read to its end: the account covers all of it.
-  bool InputCovered() const { return FAccount.InputEnded; }
+  bool InputCovered() const { return FState.InputEnded; }
 
 private:
-  TScanAccount FAccount;
+  TLogAccountState FState;
 };
 
 // How far one step of the scan got.
