@@ -47,7 +47,7 @@ TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate
                         TLogAccountState* account = nullptr);
 
 // The kernel built for each instruction set; each may run only where
-// ProcessorHas(its path) holds (ProcessorFeatures.h).
+// ProcessorHas(its path) holds (ScanPath.h).
 TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
 TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
 TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);

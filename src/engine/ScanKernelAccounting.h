@@ -39,8 +39,7 @@ struct TNoAccounting {
             bool /*printable*/) {}
   // The line that ends at lineEnd gave no sentence; candidate is what the
   // scan kept of it. printable as for Kept.
-  void Rejected(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*candidate*/,
-                bool /*printable*/) {}
+  void Rejected(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*candidate*/, bool /*printable*/) {}
   // The line [from, lineEnd), printable up to printableEnd, gave no
   // sentence, and the scan passed over it without collecting it, as its
   // printable bytes cannot end with a checksum field.
@@ -165,7 +164,7 @@ struct TLogAccounting {
   // The line that ends at lineEnd, whose candidate is what the scan kept of
   // it, gave no sentence.
   VANTREL_SCAN_TARGET void Rejected(const TBlock& block, std::size_t lineEnd, std::string_view candidate,
-                                   bool printable) {
+                                    bool printable) {
     Close(block, lineEnd, printable);
     const auto failed = State.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
     Reject(block, failed.value_or(TRejectReason::Cut), candidate);
@@ -178,7 +177,7 @@ struct TLogAccounting {
   // alone needs but their count and the first seven and last five of them,
   // which decide every rule up to the checksum's digits.
   VANTREL_SCAN_TARGET void RejectedUncollected(const TBlock& block, std::size_t from, std::size_t printableEnd,
-                                              std::size_t lineEnd) {
+                                               std::size_t lineEnd) {
     constexpr std::size_t head = SentenceHeadLength;
     const std::size_t nonPrintable = NonPrintableIn(block, from, lineEnd);
     State.CloseLine(InInput(block, lineEnd), nonPrintable);

@@ -5,7 +5,6 @@
 
 #include "FileNames.h"
 #include "InputReadAhead.h"
-#include "ProcessorFeatures.h"
 
 TFileHandle InputFile;
 bool InputEnded = true;
@@ -19,6 +18,8 @@ EInOutError::EInOutError(unsigned long errorCode)
     : std::runtime_error("File read error " + std::to_string(errorCode)), ErrorCode(errorCode) {}
 
 namespace {
+
+static_assert(InputReadSize % BlockSize == 0, "a read ends where a block does");
 
 // The reading state of the one input: the last read, the block of it under
 // the scan, the read-ahead and the scan path. Each change of what the

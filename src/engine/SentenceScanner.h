@@ -45,16 +45,12 @@
 #include <string_view>
 
 #include "FileAccess.h"
+#include "InputReadSize.h"
 #include "LogAccount.h"
 #include "LogAccountState.h"
 #include "NativeText.h"
 #include "ScanBlock.h"
 #include "ScanPath.h"
-
-// What one system read asks for: whole blocks, few calls (each is a round trip
-// to the server under Wine), and still within the processor's second-level
-// cache.
-inline constexpr std::size_t InputReadSize = 256 * BlockSize;
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.
