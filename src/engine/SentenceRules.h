@@ -67,9 +67,9 @@ constexpr bool HasSentenceShape(std::string_view candidate) {
 // behind it one or two hexadecimal digits, in either case, with the blanks
 // (codes up to 32) on either side of them left out. Up to two characters
 // may follow the field: "$GPGLL,*7C", "$GPGLL,*7c" and "$GPGLL,*7Cxy" all
-// pass; "$GPGLL,*7Cxyz" fails, its "*" being sixth from
-// the end, and so do "$GPGLL,*" and "$GPGLL,*  ". A "*" further forward is
-// one of the characters summed.
+// pass; "$GPGLL,*7Cxyz" fails, its "*" being sixth from the end, and so do
+// "$GPGLL,*" and "$GPGLL,*  ". A "*" further forward is one of the
+// characters summed.
 inline constexpr char ChecksumStar = '*';
 inline constexpr std::size_t ChecksumFieldReach = 5;
 inline constexpr std::size_t MaxChecksumDigits = 2;
