@@ -22,10 +22,10 @@
 #include <string>
 
 #include "LogAccount.h"
+#include "LogAccountState.h"
 #include "OutputChunk.h"
-#include "ProcessorFeatures.h"
-#include "ScanAccount.h"
 #include "ScanBlock.h"
+#include "ScanPath.h"
 #include "SentenceScanner.h"
 
 namespace {
@@ -62,7 +62,7 @@ private:
 // The scan of the whole log, keeping its account when accounting.
 void ScanLogOnce(TScanPath path, std::string& candidate, TOutputBuffer& output, bool accounting) {
   TLogAccount account;
-  TScanAccount scanAccount(account, nullptr);
+  TLogAccountState scanAccount(account, nullptr);
   candidate.clear();
   for (std::size_t offset = 0; offset < Log.Size; offset += BlockSize)
     ScanBlock(path, {Log.Bytes + offset, std::min(BlockSize, Log.Size - offset), 0}, candidate, output,

@@ -52,7 +52,7 @@ private:
 alignas(64) unsigned char BlockMemory[BlockSize];
 
 // The sentences of one scan of log, with the account when given one.
-std::vector<std::string> Scan(std::string_view log, unsigned seed, TScanAccount* account) {
+std::vector<std::string> Scan(std::string_view log, unsigned seed, TLogAccountState* account) {
   TCollected collected(seed);
   const TScanPath path = ScanPathInUse();
   std::string candidate;
@@ -87,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TLogAccount account;
   Reference::TRecordedRejects rejects;
-  TScanAccount accounting(account, &rejects);
+  TLogAccountState accounting(account, &rejects);
   if (Scan(log, seed, &accounting) != expected) std::abort();
   const Reference::TAccounted accounted = Reference::Account(log);
   if (!(account == accounted.Account) || rejects.Lines != accounted.Rejects) std::abort();
 
   // The account alone skips the bytes of the lines the scan passes over.
   TLogAccount alone;
-  TScanAccount accountingAlone(alone, nullptr);
+  TLogAccountState accountingAlone(alone, nullptr);
   if (Scan(log, seed, &accountingAlone) != expected || !(alone == accounted.Account)) std::abort();
   return 0;
 }

@@ -12,9 +12,8 @@ NativeString Native(std::string_view ascii) { return NativeString(ascii.begin(),
 
 NativeString AccountBody(const TLogAccount& account, const std::vector<NativeString>* inputs) {
   NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) + NATIVE(" kept (") +
-                      Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Count(TRejectReason::Cut)) +
-                      NATIVE(" cut, ") + Number(account.Lines() - account.Kept - account.Count(TRejectReason::Cut)) +
-                      NATIVE(" dropped");
+                      Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Cut()) + NATIVE(" cut, ") +
+                      Number(account.Dropped()) + NATIVE(" dropped");
   text += LineBreak;
   for (const TRejectReason reason : RejectReasons) {
     if (account.Count(reason) == 0) continue;

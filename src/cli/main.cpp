@@ -92,9 +92,9 @@ std::FILE* OpenForWriting(const NativeString& path) {
 
 // The account of each input read to its end, after its report, and the
 // batch's total; the rejects of each input under its name.
-class TAccountReport {
+class TLogAccountReport {
 public:
-  TAccountReport(TStatsForm form, TRejectsList* rejects) : FForm(form), FRejects(rejects) {}
+  TLogAccountReport(TStatsForm form, TRejectsList* rejects) : FForm(form), FRejects(rejects) {}
 
   std::int64_t Convert(TUserInterface& ui, const NativeString& path, const TConvertEntry& convert) {
     if (FRejects) FRejects->BeginInput(path);
@@ -102,7 +102,7 @@ public:
     std::int64_t result;
     bool covered;
     {
-      const TAccountingScan accounting(account, FRejects);
+      const TLogAccountScope accounting(account, FRejects);
       result = convert(ui, path);
       covered = accounting.InputCovered();
     }
@@ -192,7 +192,7 @@ int Run(const std::vector<NativeString>& arguments) {
     rejects.emplace(*err);
   else if (rejectsFile)
     rejects.emplace(rejectsFile);
-  TAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr);
+  TLogAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr);
   const bool accounting = commandLine.Stats != TStatsForm::None || rejects;
 
   // With "-" standard output carries the sentences, so the report goes aside.

@@ -11,6 +11,7 @@
 
 #include "PrintableBytes.h"
 #include "ScanBlock.h"
+#include "SentenceRules.h"
 
 #ifndef VANTREL_SCAN_TARGET
 #error "define VANTREL_SCAN_TARGET before including BlockMasks.h"
@@ -66,12 +67,12 @@ enum class TMaskPass { Starts, Lines, LinesAndReturns };
 template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
   if constexpr (Pass == TMaskPass::Starts) {
-    masks.Dollars |= TBytes::Equal(bytes, '$') << shift;
+    masks.Dollars |= TBytes::Equal(bytes, SentenceStart) << shift;
     masks.NotPrintable |= TBytes::NotPrintable(bytes) << shift;
   } else {
     const std::uint64_t returns = TBytes::Equal(bytes, '\r');
     masks.LineEnds |= (returns | TBytes::Equal(bytes, '\n')) << shift;
-    masks.Stars |= TBytes::Equal(bytes, '*') << shift;
+    masks.Stars |= TBytes::Equal(bytes, ChecksumStar) << shift;
     if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns |= returns << shift;
   }
 }
@@ -80,11 +81,11 @@ VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std
 template <TMaskPass Pass>
 void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
   if constexpr (Pass == TMaskPass::Starts) {
-    if (byte == '$') masks.Dollars |= bit;
+    if (byte == SentenceStart) masks.Dollars |= bit;
     if (!IsPrintable(byte)) masks.NotPrintable |= bit;
   } else {
     if (IsLineEnd(byte)) masks.LineEnds |= bit;
-    if (byte == '*') masks.Stars |= bit;
+    if (byte == ChecksumStar) masks.Stars |= bit;
     if (Pass == TMaskPass::LinesAndReturns && byte == '\r') masks.Returns |= bit;
   }
 }

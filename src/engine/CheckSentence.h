@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "SentenceRules.h"
+
 // The checksum field of a candidate: where its "*" stands (0-based) and the
 // value its one or two hexadecimal digits give.
 struct TChecksumField {
@@ -32,50 +34,65 @@ inline constexpr auto HexDigitValues = [] {
 
 inline int HexDigitValue(char c) { return HexDigitValues[static_cast<unsigned char>(c)]; }
 
-// Where the first "*" among the last five characters stands, or size. On a
-// little-endian processor the five are tested at once: a byte equal to "*"
-// becomes zero, and the lowest zero byte of a word is found exactly.
+// A word whose lowest count bytes are each byte.
+constexpr std::uint64_t RepeatedByte(unsigned char byte, std::size_t count) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i != count; ++i) word = word << 8 | byte;
+  return word;
+}
+
+// Where the first "*" among the last ChecksumFieldReach characters stands,
+// or size. On a little-endian processor they are tested at once: a byte
+// equal to "*" becomes zero, and the lowest zero byte of a word is found
+// exactly.
 inline std::size_t FindChecksumStar(std::string_view candidate) {
+  constexpr std::size_t reach = ChecksumFieldReach;
   const std::size_t size = candidate.size();
   if constexpr (std::endian::native == std::endian::little) {
-    if (size >= 8) {
-      std::uint64_t last;
+    std::uint64_t last;
+    static_assert(reach <= sizeof last);
+    if (size >= sizeof last) {
       std::memcpy(&last, candidate.data() + size - sizeof last, sizeof last);
-      const std::uint64_t stars = (last >> 24) ^ 0x2A2A2A2A2Aull;
-      const std::uint64_t zeros = (stars - 0x0101010101ull) & ~stars & 0x8080808080ull;
-      return zeros == 0 ? size : size - 5 + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+      const std::uint64_t stars = (last >> 8 * (sizeof last - reach)) ^ RepeatedByte(ChecksumStar, reach);
+      const std::uint64_t zeros = (stars - RepeatedByte(0x01, reach)) & ~stars & RepeatedByte(0x80, reach);
+      return zeros == 0 ? size : size - reach + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
     }
   }
-  std::size_t star = size - 5;
-  while (star != size && candidate[star] != '*') ++star;
+  std::size_t star = size - reach;
+  while (star != size && candidate[star] != ChecksumStar) ++star;
   return star;
 }
 
 // The value of the usual checksum field, "*" and two digits that end the
-// candidate with no "*" among the two characters before it, or -1 when the
-// candidate does not end so. That is the field of nearly every sentence.
+// candidate with no "*" before it among the last ChecksumFieldReach
+// characters, or -1 when the candidate does not end so. That is the field of
+// nearly every sentence.
 inline int UsualChecksumValue(std::string_view candidate) {
   const std::size_t size = candidate.size();
-  if (size < 5 || candidate[size - 3] != '*' || candidate[size - 4] == '*' || candidate[size - 5] == '*') return -1;
-  const int high = HexDigitValue(candidate[size - 2]);
-  const int low = HexDigitValue(candidate[size - 1]);
+  if (size < ChecksumFieldReach) return -1;
+  const std::size_t star = size - UsualChecksumFieldLength;
+  if (candidate[star] != ChecksumStar) return -1;
+  for (std::size_t before = ChecksumFieldReach; before != UsualChecksumFieldLength; --before)
+    if (candidate[size - before] == ChecksumStar) return -1;
+  static_assert(MaxChecksumDigits == 2, "the value is read as two digits");
+  const int high = HexDigitValue(candidate[star + 1]);
+  const int low = HexDigitValue(candidate[star + 2]);
   return (high | low) >= 0 ? high * 16 + low : -1;
 }
 
-// Finds the first "*" among the last five characters and reads the digits
-// behind it; nothing when the field is missing or malformed.
+// Finds the first "*" among the last ChecksumFieldReach characters and reads
+// the digits behind it; nothing when the field is missing or malformed.
 inline std::optional<TChecksumField> FindChecksumField(std::string_view candidate) {
   if (const int usual = UsualChecksumValue(candidate); usual >= 0)
-    return TChecksumField{candidate.size() - 3, static_cast<unsigned>(usual)};
-  if (candidate.size() < 5) return std::nullopt;
+    return TChecksumField{candidate.size() - UsualChecksumFieldLength, static_cast<unsigned>(usual)};
+  if (candidate.size() < ChecksumFieldReach) return std::nullopt;
   const std::size_t star = FindChecksumStar(candidate);
   if (star == candidate.size()) return std::nullopt;
 
-  // At most two characters behind the "*"; anything after them is not looked
-  // at. Blanks (codes up to 32) around the digits are left out.
-  std::string_view digits = candidate.substr(star + 1, 2);
-  while (!digits.empty() && static_cast<unsigned char>(digits.front()) <= 32) digits.remove_prefix(1);
-  while (!digits.empty() && static_cast<unsigned char>(digits.back()) <= 32) digits.remove_suffix(1);
+  // Anything behind the digits' places is not looked at.
+  std::string_view digits = candidate.substr(star + 1, MaxChecksumDigits);
+  while (!digits.empty() && IsChecksumBlank(digits.front())) digits.remove_prefix(1);
+  while (!digits.empty() && IsChecksumBlank(digits.back())) digits.remove_suffix(1);
   if (digits.empty()) return std::nullopt;
 
   unsigned value = 0;
@@ -120,6 +137,7 @@ inline unsigned XorOfBytes(std::string_view text) {
   return sum;
 }
 
-// True when the candidate carries a correct NMEA 0183 checksum. Looks at
-// nothing else: not the "$", the address field or the fields.
+// True when the candidate carries a correct NMEA 0183 checksum (rules 5 and
+// 6 of SentenceRules.h). Looks at nothing else: not the "$", the address
+// field or the fields.
 bool CheckSentence(std::string_view candidate);

@@ -1,6 +1,6 @@
 #include "InputReadAhead.h"
 
-#include "SentenceScanner.h"
+#include "InputReadSize.h"
 
 namespace {
 

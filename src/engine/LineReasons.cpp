@@ -1,7 +1,7 @@
 #include "LineReasons.h"
 
 #include "CheckSentence.h"
-#include "ScanBlock.h"
+#include "SentenceRules.h"
 
 std::string_view RejectReasonName(TRejectReason reason) {
   switch (reason) {
@@ -28,13 +28,13 @@ std::string_view RejectReasonName(TRejectReason reason) {
 std::optional<TChecksumPair> ChecksumPairOf(std::string_view candidate) {
   const auto field = FindChecksumField(candidate);
   if (!field) return std::nullopt;
-  return TChecksumPair{field->Value, XorOfBytes(candidate.substr(1, field->StarIndex - 1))};
+  return TChecksumPair{field->Value, XorOfBytes(ChecksummedText(candidate, field->StarIndex))};
 }
 
 std::optional<TRejectReason> FirstRuleFailed(std::string_view candidate) {
-  if (candidate.size() < MinSentenceLength) return TRejectReason::Short;
-  if (candidate[1] != 'G' && candidate[1] != 'B') return TRejectReason::Talker;
-  if (candidate[6] != ',') return TRejectReason::Comma;
+  if (!IsLongEnough(candidate)) return TRejectReason::Short;
+  if (!HasTalkerLetter(candidate)) return TRejectReason::Talker;
+  if (!HasComma(candidate)) return TRejectReason::Comma;
   if (FindChecksumStar(candidate) == candidate.size()) return TRejectReason::NoChecksum;
   const auto pair = ChecksumPairOf(candidate);
   if (!pair) return TRejectReason::BadDigits;

@@ -1,7 +1,9 @@
 #pragma once
 // Why an examined line (one that holds a "$") was not kept: the first rule
-// its whole candidate fails, in the order the rules are tested, or what
-// happened to the line before it could be examined.
+// of SentenceRules.h its whole candidate fails, in the order the rules are
+// tested, or what happened to the line before it could be examined. A line
+// not kept is rejected: cut, when the length limit cut it, or else dropped,
+// for any of the other reasons.
 
 #include <array>
 #include <cstddef>

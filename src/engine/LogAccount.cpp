@@ -6,8 +6,8 @@
 namespace {
 
 std::string AddressOf(std::uint64_t key) {
-  std::string address(5, ' ');
-  for (std::size_t i = 5; i-- > 0; key >>= 8) address[i] = static_cast<char>(key & 0xFF);
+  std::string address(AddressFieldLength, ' ');
+  for (std::size_t i = AddressFieldLength; i-- > 0; key >>= 8) address[i] = static_cast<char>(key & 0xFF);
   return address;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LineReasons.h"
+#include "SentenceRules.h"
 
 // Where a line stands: its line number (from 1, CR LF one line end, a lone CR
 // or LF one), the offset of its first "$" (bytes from 0), and in a batch the
@@ -35,7 +36,7 @@ public:
   static constexpr std::size_t MaxAddressFields = 16384;
   static constexpr std::string_view Other = "other";
 
-  // The five characters behind the "$" of a sentence. Inline as far as a
+  // The address field of a sentence (AddressFieldOf). Inline as far as a
   // field found at its first slot: the scan adds every kept sentence.
   void Add(std::string_view address, std::uint64_t count = 1) {
     const std::uint64_t key = KeyOf(address);
@@ -55,13 +56,14 @@ public:
 
 private:
   struct TSlot {
-    std::uint64_t Key = 0;  // the five characters, and a bit above them; 0 when free
+    std::uint64_t Key = 0;  // the field's characters, and a bit above them; 0 when free
     std::uint64_t Count = 0;
   };
-  // The five characters as a number, with a bit above them so that no key is 0.
+  // The field's characters as a number, with a bit above them so that no key is 0.
   static std::uint64_t KeyOf(std::string_view address) {
     std::uint64_t key = 1;
-    for (std::size_t i = 0; i < 5; ++i)
+    static_assert(AddressFieldLength < sizeof(std::uint64_t));
+    for (std::size_t i = 0; i < AddressFieldLength; ++i)
       key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
     return key;
   }
@@ -78,16 +80,19 @@ private:
 };
 
 struct TLogAccount {
-  std::uint64_t Kept = 0;   // whole lines and tails
-  std::uint64_t Tails = 0;  // kept from a later "$" of their line
-  std::array<std::uint64_t, RejectReasonCount> Rejected{};
-  std::array<TLineSpot, RejectReasonCount> First{};  // where Rejected is above 0
+  std::uint64_t Kept = 0;                                   // whole lines and tails
+  std::uint64_t Tails = 0;                                  // kept from a later "$" of their line
+  std::array<std::uint64_t, RejectReasonCount> Rejected{};  // the lines not kept, by reason
+  std::array<TLineSpot, RejectReasonCount> First{};         // where Rejected is above 0
   TAddressCounts Addresses;
   std::uint64_t InputBytes = 0;
   std::uint64_t CandidateBytes = 0;     // printable, from a line's first "$" to its end
   std::uint64_t NonPrintableBytes = 0;  // dropped inside candidates; a line end ends one
 
   std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
+  // The rejected lines are cut or dropped (LineReasons.h).
+  std::uint64_t Cut() const { return Count(TRejectReason::Cut); }
+  std::uint64_t Dropped() const { return Lines() - Kept - Cut(); }
   const TLineSpot& FirstOf(TRejectReason reason) const { return First[static_cast<std::size_t>(reason)]; }
   std::uint64_t Lines() const;
   // Before a line's first "$", in lines without one, and every CR and LF.
@@ -96,7 +101,7 @@ struct TLogAccount {
   void CountKept(std::string_view sentence, bool asTail) {
     ++Kept;
     Tails += asTail;
-    Addresses.Add(sentence.substr(1, 5));
+    Addresses.Add(AddressFieldOf(sentence));
   }
   void CountRejected(TRejectReason reason, const TLineSpot& spot);
   // Adds the account of the batch's input number input.

@@ -34,16 +34,11 @@ bool Has(unsigned features, unsigned bits) { return (features & bits) == bits; }
 
 }  // namespace
 
-bool ProcessorHas(TScanPath path) {
-  const std::uint64_t saved = SavedRegisterState();
-  switch (path) {
-  case TScanPath::Sse2:
-    return true;  // part of every x86-64
-  case TScanPath::Avx2:
-    return (saved & SavedYmmState) == SavedYmmState && Has(ExtendedFeatures(), Avx2Bit);
-  case TScanPath::Avx512:
-    return (saved & SavedZmmState) == SavedZmmState &&
-           Has(ExtendedFeatures(), Avx2Bit | Avx512FoundationBit | Avx512BytesBit);
-  }
-  return false;
+bool ProcessorHasAvx2() {
+  return (SavedRegisterState() & SavedYmmState) == SavedYmmState && Has(ExtendedFeatures(), Avx2Bit);
+}
+
+bool ProcessorHasAvx512Bytes() {
+  return (SavedRegisterState() & SavedZmmState) == SavedZmmState &&
+         Has(ExtendedFeatures(), Avx2Bit | Avx512FoundationBit | Avx512BytesBit);
 }

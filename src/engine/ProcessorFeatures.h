@@ -1,8 +1,6 @@
 #pragma once
-// Which of the scan's instruction sets this processor can run.
+// Which of the wide instruction sets this processor can run. Each is true
+// only when the system also saves the wide registers.
 
-#include "ScanPath.h"
-
-// True when the processor and the system (which must save the wide
-// registers) both support the path.
-bool ProcessorHas(TScanPath path);
+bool ProcessorHasAvx2();
+bool ProcessorHasAvx512Bytes();  // AVX-512F with AVX-512BW, and AVX2

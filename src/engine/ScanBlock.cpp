@@ -2,7 +2,7 @@
 #include "ScanBlock.h"
 
 TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
-                        TScanAccount* account) {
+                        TLogAccountState* account) {
   switch (path) {
   case TScanPath::Avx512:
     return ScanBlockAvx512(block, candidate, sink, account);

@@ -7,20 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ScanAccount.h"
+#include "LogAccountState.h"
 #include "ScanPath.h"
 
 // The block: the unit of the scan and of BytesRead, so of every percentage.
 inline constexpr std::size_t BlockSize = 4096;
-
-// A sentence is at least this long: "$", an address field of five, "," and
-// a checksum field of "*" and two digits.
-inline constexpr std::size_t MinSentenceLength = 10;
-
-// A sentence is at most this long. In a longer line only the tails that
-// begin within this distance of the line end are examined, which bounds the
-// memory a line without line ends can take.
-inline constexpr std::size_t MaxSentenceLength = std::size_t{1} << 20;
 
 // Takes the sentences of a block as the scan finds them. A sentence is a view
 // into the block or the candidate, valid only during the call; false stops
@@ -51,12 +42,12 @@ struct TBlockScanEnd {
 // Scans block, collecting the current line into candidate and handing every
 // sentence to sink; candidate goes into the scan of the next block as it is.
 // With an account, whose scan began at the input's first byte, the kernel's
-// accounting form keeps it (ScanAccount.h).
+// accounting form keeps it (LogAccountState.h).
 TBlockScanEnd ScanBlock(TScanPath path, TBlockView block, std::string& candidate, TSentenceSink& sink,
-                        TScanAccount* account = nullptr);
+                        TLogAccountState* account = nullptr);
 
 // The kernel built for each instruction set; each may run only where
-// ProcessorHas(its path) holds (ProcessorFeatures.h).
-TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
-TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
-TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account);
+// ProcessorHas(its path) holds (ScanPath.h).
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
+TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);
+TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account);

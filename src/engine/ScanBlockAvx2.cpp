@@ -41,7 +41,6 @@ struct TAvx2Bytes {
 }  // namespace
 
 VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx2(TBlockView block, std::string& candidate, TSentenceSink& sink,
-                                                TScanAccount* account) {
-  if (account) return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TAccounting<TAvx2Bytes>{*account});
-  return ScanBlockWith<TAvx2Bytes>(block, candidate, sink, TNoAccounting{});
+                                                TLogAccountState* account) {
+  return ScanBlockOn<TAvx2Bytes>(block, candidate, sink, account);
 }

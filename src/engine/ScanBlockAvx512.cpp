@@ -50,7 +50,6 @@ struct TAvx512Bytes {
 }  // namespace
 
 VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockAvx512(TBlockView block, std::string& candidate, TSentenceSink& sink,
-                                                  TScanAccount* account) {
-  if (account) return ScanBlockWith<TAvx512Bytes>(block, candidate, sink, TAccounting<TAvx512Bytes>{*account});
-  return ScanBlockWith<TAvx512Bytes>(block, candidate, sink, TNoAccounting{});
+                                                  TLogAccountState* account) {
+  return ScanBlockOn<TAvx512Bytes>(block, candidate, sink, account);
 }

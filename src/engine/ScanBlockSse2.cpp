@@ -34,7 +34,6 @@ struct TSse2Bytes {
 
 }  // namespace
 
-TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TScanAccount* account) {
-  if (account) return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TAccounting<TSse2Bytes>{*account});
-  return ScanBlockWith<TSse2Bytes>(block, candidate, sink, TNoAccounting{});
+TBlockScanEnd ScanBlockSse2(TBlockView block, std::string& candidate, TSentenceSink& sink, TLogAccountState* account) {
+  return ScanBlockOn<TSse2Bytes>(block, candidate, sink, account);
 }

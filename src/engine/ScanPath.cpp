@@ -14,6 +14,18 @@ TScanPath WidestPath() {
 
 }  // namespace
 
+bool ProcessorHas(TScanPath path) {
+  switch (path) {
+  case TScanPath::Sse2:
+    return true;  // part of every x86-64
+  case TScanPath::Avx2:
+    return ProcessorHasAvx2();
+  case TScanPath::Avx512:
+    return ProcessorHasAvx512Bytes();
+  }
+  return false;
+}
+
 std::string_view ScanPathName(TScanPath path) {
   switch (path) {
   case TScanPath::Sse2:

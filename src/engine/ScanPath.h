@@ -16,5 +16,9 @@ inline constexpr TScanPath ScanPaths[] = {TScanPath::Sse2, TScanPath::Avx2, TSca
 std::string_view ScanPathName(TScanPath path);
 std::optional<TScanPath> ScanPathNamed(std::string_view name);
 
+// True when the processor and the system (which must save the wide
+// registers) both support the path.
+bool ProcessorHas(TScanPath path);
+
 // VANTREL_SCAN's path when the processor has it, else the widest it has.
 TScanPath ChosenScanPath();

@@ -5,7 +5,6 @@
 
 #include "FileNames.h"
 #include "InputReadAhead.h"
-#include "ProcessorFeatures.h"
 
 TFileHandle InputFile;
 bool InputEnded = true;
@@ -19,6 +18,8 @@ EInOutError::EInOutError(unsigned long errorCode)
     : std::runtime_error("File read error " + std::to_string(errorCode)), ErrorCode(errorCode) {}
 
 namespace {
+
+static_assert(InputReadSize % BlockSize == 0, "a read ends where a block does");
 
 // The reading state of the one input: the last read, the block of it under
 // the scan, the read-ahead and the scan path. Each change of what the
@@ -70,7 +71,7 @@ public:
   }
 
   // The account the scan keeps from now on; nothing: none.
-  void KeepAccount(TScanAccount* account) { FAccount = account; }
+  void KeepAccount(TLogAccountState* account) { FAccount = account; }
 
   bool SelectPath(TScanPath path) {
     if (!ProcessorHas(path)) return false;
@@ -158,7 +159,7 @@ private:
   std::size_t FBlockPos = 0;  // where its scan goes on
   std::optional<TInputReadAhead> FReadAhead;
   std::optional<TScanPath> FPath;
-  TScanAccount* FAccount = nullptr;
+  TLogAccountState* FAccount = nullptr;
 };
 
 TScanner Scanner;
@@ -185,11 +186,11 @@ TReadAheadScope::~TReadAheadScope() { Scanner.StopReadAhead(); }
 
 void WaitUntilReadAheadRests() { Scanner.WaitUntilReadAheadRests(); }
 
-TAccountingScan::TAccountingScan(TLogAccount& account, TRejectSink* rejects) : FAccount(account, rejects) {
-  Scanner.KeepAccount(&FAccount);
+TLogAccountScope::TLogAccountScope(TLogAccount& account, TRejectSink* rejects) : FState(account, rejects) {
+  Scanner.KeepAccount(&FState);
 }
 
-TAccountingScan::~TAccountingScan() { Scanner.KeepAccount(nullptr); }
+TLogAccountScope::~TLogAccountScope() { Scanner.KeepAccount(nullptr); }
 
 TScanPath ScanPathInUse() { return Scanner.Path(); }
 

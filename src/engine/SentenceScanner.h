@@ -3,7 +3,22 @@
 // blocks, and hands out the sentences it accepts. Its state exists once, for
 // one input.
 //
-// The way of a sentence, stage by stage (the thread in brackets):
+// The way of a sentence, stage by stage (the thread in brackets; the
+// conversion's is the window program's one thread, or the console tool's
+// main thread):
+// - way in: the console tool's main (cli/main.cpp) hands its arguments to
+//   ConvertFiles (ConvertFiles.cpp), one file each, and the window program
+//   (main.cpp) its ";"-separated file list; the batch converts its entries
+//   one after another, each by ConvertFile (ConvertFile.cpp), or by the
+//   console's own entry for "-", ConvertStandardInput
+//   (cli/StandardStreams.cpp) [conversion].
+// - open and close: ConvertFile opens the input by OpenInputFile, below,
+//   with the report of the open (OpenReported), and closes InputFile itself
+//   in every outcome behind a successful open (TInputFileCloser); the
+//   scanner never closes it. Standard input is made the input by
+//   UseInputFile and stays open, as it is the process's. The conversion of
+//   the open input (ConvertStream) spans a TReadAheadScope, whose worker is
+//   gone before the input is closed [conversion].
 // - read: up to InputReadSize bytes of the input at a time, by ReadInput
 //   (FileAccessPosix.cpp, FileAccessWin32.cpp), on a worker thread ahead of
 //   the scan for a file larger than one read (InputReadAhead.cpp), else on
@@ -12,31 +27,43 @@
 // - block: the reads cut into blocks of BlockSize bytes by the scanner
 //   object in SentenceScanner.cpp [conversion], which holds the reads, the
 //   read-ahead and the scan path, and publishes its state in the names below.
-// - line, candidate: the kernel (ScanKernel.h over BlockMasks.h), built for
-//   each instruction set in ScanBlockSse2.cpp, ScanBlockAvx2.cpp and
-//   ScanBlockAvx512.cpp, and run through ScanBlock (ScanBlock.cpp) on the
-//   path ScanPath.cpp chose [conversion]. It goes from "$" to line end
-//   through the block's bit masks and collects a line that crosses blocks or
-//   holds bytes that are not printable into the candidate.
-// - sentence: a candidate that passes the checksum (CheckSentence.h), handed
-//   to a TSentenceSink, in a conversion ConvertFile.cpp's [conversion].
+// - line, candidate: the kernel (ScanKernel.h over ScanKernelBlock.h and
+//   BlockMasks.h), built for each instruction set in ScanBlockSse2.cpp,
+//   ScanBlockAvx2.cpp and ScanBlockAvx512.cpp, and run through ScanBlock
+//   (ScanBlock.cpp) on the path ScanPath.cpp chose [conversion]. It goes
+//   from "$" to line end through the block's bit masks and collects a line
+//   that crosses blocks or holds bytes that are not printable into the
+//   candidate.
+// - account: while a TLogAccountScope exists, below (made by the console
+//   tool's TLogAccountReport around each entry, for --stats and --rejects),
+//   the scanner hands its TLogAccountState to each ScanBlock, and the kernel
+//   runs in its accounting form (ScanKernelAccounting.h), which fills the
+//   entry's TLogAccount (LogAccount.h) as the scan decides [conversion].
+// - sentence: a candidate that passes the rules (SentenceRules.h, the
+//   checksum's parts in CheckSentence.h), handed to a TSentenceSink: in a
+//   conversion, the one in ConvertFile.cpp that passes it to the writer
+//   [conversion].
+// - output: created at the first sentence by the createOutput callback that
+//   the conversion hands to the writer (CreateOutputFile, beside the input or
+//   in the output folder; standard output for "-"), so that an input without
+//   a sentence leaves none [conversion].
 // - chunk: the sentences gathered with their line ends (SentenceWriter.h,
 //   OutputChunk.h) [conversion].
-// - output: the chunks written by the writer's worker (SentenceWriter.cpp,
+// - write: the chunks written by the writer's worker (SentenceWriter.cpp,
 //   OutputFile*.cpp) and committed in OutputCommit.cpp's order [worker; a
-//   file's output of one chunk, at the end, conversion].
+//   file's output of one chunk, at its end, conversion].
 //
 // CheckSentence (CheckSentence.cpp) is the plain form of the checksum test;
 // the kernel's fast forms of it (IsUsualSentence, FindSentence) are built
 // from the same parts. The fuzz targets hold both to the plain restatement
 // of the rules in fuzz/ReferenceRules.h: CheckSentenceFuzz the test,
 // ScannerFuzz the kernel on every path, in both its forms: the plain one and
-// the one that keeps the account of the lines (ScanAccount.h, for --stats),
-// whose account it holds to fuzz/ReferenceAccount.h. A change of the scan must keep
-// passing, on every path the processor has (VANTREL_SCAN): the scanner's
-// tests, the fuzz targets (make test-fuzz runs ScannerFuzz once per path),
-// and on the Windows build the check that no wide register is spilled with
-// an aligned move, as the Windows stack is aligned to 16 bytes only
+// the one that keeps the account of the lines, whose account it holds to
+// fuzz/ReferenceAccount.h. A change of the scan must keep passing, on every
+// path the processor has (VANTREL_SCAN): the scanner's tests, the fuzz
+// targets (make test-fuzz runs ScannerFuzz once per path), and on the
+// Windows build the check that no wide register is spilled with an aligned
+// move, as the Windows stack is aligned to 16 bytes only
 // (scripts/check-wide-stack-moves.sh build/windows).
 
 #include <cstddef>
@@ -46,16 +73,12 @@
 #include <string_view>
 
 #include "FileAccess.h"
+#include "InputReadSize.h"
 #include "LogAccount.h"
+#include "LogAccountState.h"
 #include "NativeText.h"
-#include "ScanAccount.h"
 #include "ScanBlock.h"
 #include "ScanPath.h"
-
-// What one system read asks for: whole blocks, few calls (each is a round trip
-// to the server under Wine), and still within the processor's second-level
-// cache.
-inline constexpr std::size_t InputReadSize = 256 * BlockSize;
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.
@@ -119,18 +142,18 @@ bool SelectScanPath(TScanPath path);
 // While one exists, the scan of the input keeps its account (LogAccount.h)
 // and hands every line it does not keep to rejects, when given. Made before
 // the input is opened, so that the account covers it from its first byte.
-class TAccountingScan {
+class TLogAccountScope {
 public:
-  TAccountingScan(TLogAccount& account, TRejectSink* rejects);
-  TAccountingScan(const TAccountingScan&) = delete;
-  TAccountingScan& operator=(const TAccountingScan&) = delete;
-  ~TAccountingScan();
+  TLogAccountScope(TLogAccount& account, TRejectSink* rejects);
+  TLogAccountScope(const TLogAccountScope&) = delete;
+  TLogAccountScope& operator=(const TLogAccountScope&) = delete;
+  ~TLogAccountScope();
 
   // The input was read to its end: the account covers all of it.
-  bool InputCovered() const { return FAccount.InputEnded; }
+  bool InputCovered() const { return FState.InputEnded; }
 
 private:
-  TScanAccount FAccount;
+  TLogAccountState FState;
 };
 
 // How far one step of the scan got.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CheckSentence.h"
+#include "LineReasons.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ const TChecksumCase ChecksumCases[] = {
     {"earlier star is a checksummed character", "$GP*GA,1*26", true},
     {"first character is never summed", "XGPGGA,1*4B", true},
     {"star in first place sums nothing", "*00xx", true},
+    {"star in first place, its digits not those of nothing", "*0300", false},
     {"shorter than five characters", "$*00", false},
     {"empty", "", false},
 };
@@ -51,6 +53,14 @@ class CheckSentenceTest : public testing::TestWithParam<TChecksumCase> {};
 TEST_P(CheckSentenceTest, AcceptsExactlyACorrectChecksumField) {
   const TChecksumCase& c = GetParam();
   EXPECT_EQ(CheckSentence(c.Candidate), c.Expected) << c.Legend << ": " << c.Candidate;
+}
+
+// The account reports the written and the computed checksum of a rejected
+// line; they must tell the same as the test that rejected it.
+TEST_P(CheckSentenceTest, AccountsChecksumPairAgrees) {
+  const TChecksumCase& c = GetParam();
+  const auto pair = ChecksumPairOf(c.Candidate);
+  EXPECT_EQ(pair && pair->Written == pair->Computed, c.Expected) << c.Legend << ": " << c.Candidate;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSentenceTest, testing::ValuesIn(ChecksumCases));

@@ -10,6 +10,7 @@
 
 #include "ReferenceAccount.h"
 #include "ScanPathTest.h"
+#include "SentenceRules.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 
@@ -36,7 +37,7 @@ Reference::TAccounted AccountOfFile(const std::filesystem::path& path, TScanMode
   Reference::TAccounted result;
   Reference::TRecordedRejects rejects;
   {
-    const TAccountingScan accounting(result.Account, mode == TScanMode::WithoutRejects ? nullptr : &rejects);
+    const TLogAccountScope accounting(result.Account, mode == TScanMode::WithoutRejects ? nullptr : &rejects);
     EXPECT_TRUE(OpenInputFile(Native(path)));
     TAnySentence sink(mode == TScanMode::ResumedBehindEachSentence);
     std::string candidate;
@@ -228,7 +229,7 @@ TEST(ScanAccount, CoversOnlyAnInputReadToItsEnd) {
   const TTempFolder folder;
   WriteBytes(folder / "in.nmea", Gga + "\n" + Rmc + "\n");
   TLogAccount account;
-  const TAccountingScan accounting(account, nullptr);
+  const TLogAccountScope accounting(account, nullptr);
   ASSERT_TRUE(OpenInputFile(Native(folder / "in.nmea")));
   std::string sentence;
   ReadSentence(InputFile, sentence);

@@ -9,6 +9,7 @@
 #include "ReferenceRules.h"
 #include "ScanPath.h"
 #include "ScanPathTest.h"
+#include "SentenceRules.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
 

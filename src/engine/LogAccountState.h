@@ -1,9 +1,9 @@
 #pragma once
 // The account that the scan keeps of its input (LogAccount.h), carried from
 // block to block: where the scan stands in the input and in its lines, and
-// the line it is in. The scan's accounting form (ScanBlock.h, TAccounting)
-// writes it at the points where the scan keeps or drops a line; the scan
-// without an account never touches it.
+// the line it is in. The kernel's accounting form (TLogAccounting,
+// ScanKernelAccounting.h) writes it at the points where the scan keeps or
+// rejects a line; the plain scan never touches it.
 
 #include <cstdint>
 #include <string>
@@ -11,8 +11,8 @@
 
 #include "LogAccount.h"
 
-struct TScanAccount {
-  TScanAccount(TLogAccount& account, TRejectSink* rejects) : Account(account), Rejects(rejects) {}
+struct TLogAccountState {
+  TLogAccountState(TLogAccount& account, TRejectSink* rejects) : Account(account), Rejects(rejects) {}
 
   TLogAccount& Account;
   TRejectSink* Rejects;        // takes every line not kept, when there is one
