@@ -51,12 +51,19 @@ bool TSentenceWriter::HandOverGathered(std::chrono::steady_clock::duration older
 
 bool TSentenceWriter::Commit() {
   // A file's output of one chunk: nothing was handed over yet.
-  if (FOfFile && FOutput && !FWorker.Started()) return FOutput->Write(FFilling.Bytes()) && FOutput->Commit();
+  if (FOfFile && FOutput && !FWorker.Started()) return FOutput->Write(FFilling.Bytes()) && CommitIfAdmitted();
   if (!FOutput || !HandOver(TJob::Commit, false)) return false;
   WaitForWorker(false);
   const std::lock_guard lock(FMutex);
   if (FOutOfMemory) throw std::bad_alloc();
   return !FFailed;
+}
+
+// On whichever thread commits: once the batch is stopped no commit begins, and
+// an end of the session waits for one under way (CommitGate.h).
+bool TSentenceWriter::CommitIfAdmitted() {
+  const TCommitAdmission admission(FStop);
+  return admission.Admitted() && FOutput->Commit();
 }
 
 bool TSentenceWriter::HandOver(TJob job, bool mayGiveUp) {
@@ -117,8 +124,7 @@ void TSentenceWriter::Work() {
           const std::lock_guard committing(FMutex);
           FCommitting = true;
         }
-        const TCommitAdmission admission(FStop);
-        done = admission.Admitted() && FOutput->Commit();
+        done = CommitIfAdmitted();
       }
       written = done;
     } catch (const std::bad_alloc&) {

@@ -69,6 +69,7 @@ private:
   // sentence would outgrow it, and notes when the first sentence behind a
   // handover came. False as Append.
   bool MakeRoom(std::string_view sentence);
+  bool CommitIfAdmitted();
   bool HandOver(TJob job, bool mayGiveUp);
   bool WaitForWorker(bool mayGiveUp);
   // Under FMutex.

@@ -35,11 +35,13 @@ private:
   bool& FCommitted;
 };
 
-struct CommitGateTest : testing::Test {
+// Both ways to a commit: through the writer's worker, and a file's output of
+// one chunk, which is committed where the scan runs.
+struct CommitGateTest : testing::TestWithParam<bool> {
   std::unique_ptr<TSentenceWriter> MakeWriter() {
     auto writer = std::make_unique<TSentenceWriter>(
         [this] { return std::make_unique<THeldCommitOutput>(Begun, Release.get_future().share(), Committed); }, "",
-        [] { std::this_thread::sleep_for(1ms); }, Stop);
+        [] { std::this_thread::sleep_for(1ms); }, Stop, GetParam());
     EXPECT_TRUE(writer->Append("$GPGGA,1*4B"));
     return writer;
   }
@@ -50,7 +52,7 @@ struct CommitGateTest : testing::Test {
   bool Committed = false;
 };
 
-TEST_F(CommitGateTest, TheWaitEndsOnlyWithTheCommitUnderWay) {
+TEST_P(CommitGateTest, TheWaitEndsOnlyWithTheCommitUnderWay) {
   const auto writer = MakeWriter();
   auto commit = std::async(std::launch::async, [&] { return writer->Commit(); });
   Begun.get_future().wait();
@@ -64,11 +66,15 @@ TEST_F(CommitGateTest, TheWaitEndsOnlyWithTheCommitUnderWay) {
   EXPECT_TRUE(Committed);
 }
 
-TEST_F(CommitGateTest, AStopBeforeTheCommitKeepsItFromBeginning) {
+TEST_P(CommitGateTest, AStopBeforeTheCommitKeepsItFromBeginning) {
   const auto writer = MakeWriter();
   EXPECT_TRUE(StopAndWaitForCommits(Stop, 0ms)) << "nothing is being put in place";
   EXPECT_FALSE(writer->Commit());
   EXPECT_FALSE(Committed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CommitGateTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "OneChunkOfAFile" : "ThroughTheWorker";
+});
 
 }  // namespace
