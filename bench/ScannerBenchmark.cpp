@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "LogAccount.h"
-#include "LogAccountState.h"
-#include "OutputChunk.h"
-#include "ScanBlock.h"
-#include "ScanPath.h"
-#include "SentenceScanner.h"
+#include "output/OutputChunk.h"
+#include "scan/LogAccount.h"
+#include "scan/LogAccountState.h"
+#include "scan/ScanBlock.h"
+#include "scan/ScanPath.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "CheckSentence.h"
 #include "ReferenceRules.h"
+#include "scan/CheckSentence.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view candidate(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FileNames.h"
+#include "system/FileNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path(reinterpret_cast<const char*>(data), size);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LogAccount.h"
 #include "ReferenceRules.h"
+#include "scan/LogAccount.h"
 
 namespace Reference {
 

@@ -19,8 +19,8 @@
 
 #include "ReferenceAccount.h"
 #include "ReferenceRules.h"
-#include "ScanBlock.h"
-#include "SentenceScanner.h"
+#include "scan/ScanBlock.h"
+#include "scan/SentenceScanner.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* const asked = std::getenv("VANTREL_SCAN");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "LogAccount.h"
-#include "NativeText.h"
+#include "scan/LogAccount.h"
+#include "system/NativeText.h"
 
 inline constexpr int AccountSchema = 1;
 

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "LogAccount.h"
-#include "NativeText.h"
+#include "scan/LogAccount.h"
+#include "system/NativeText.h"
 
 // As a report text: its lines separated and ended by CR LF.
 NativeString InputAccountText(const TLogAccount& account, NativeStringView file);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "FileNames.h"
 #include "Percentage.h"
+#include "system/FileNames.h"
 
 namespace {
 

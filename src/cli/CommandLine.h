@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BatchSettings.h"
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 // The name that stands for standard input and output.
 inline constexpr NativeStringView StandardStreamName = NATIVE("-");

@@ -8,7 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "CommitGate.h"
+#include "output/CommitGate.h"
 #endif
 
 // Set by the handler, never cleared: unlike AbortRequested, which each batch

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "ConsoleStream.h"
-#include "LogAccount.h"
-#include "NativeText.h"
+#include "scan/LogAccount.h"
+#include "system/NativeText.h"
 
 // "17\t1304\twrong_checksum\t$GPGGA,...*6E\twritten 6E, computed 6A"
 std::string RejectLine(const TRejectedLine& line);

@@ -7,10 +7,10 @@
 
 #include "BatchSettings.h"
 #include "ConvertFile.h"
-#include "FileAccess.h"
-#include "FileNames.h"
-#include "OutputFile.h"
-#include "SentenceScanner.h"
+#include "output/OutputFile.h"
+#include "scan/SentenceScanner.h"
+#include "system/FileAccess.h"
+#include "system/FileNames.h"
 
 #ifdef _WIN32
 #include <windows.h>

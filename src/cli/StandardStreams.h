@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "NativeText.h"
 #include "UserInterface.h"
+#include "system/NativeText.h"
 
 // Puts standard input and output in binary mode (Windows; nothing on POSIX),
 // so that no CR LF is made or taken apart on the way.

@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "CommandLine.h"
-#include "FileNames.h"
 #include "WildcardPattern.h"
+#include "system/FileNames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 // Each path holding "*" or "?" in its last component becomes the files whose
 // long names it matches there (WildcardPattern.h), in Explorer's order

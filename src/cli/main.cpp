@@ -16,15 +16,15 @@
 #include "ConsoleUserInterface.h"
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
-#include "FileAccess.h"
 #include "Percentage.h"
 #include "RejectsList.h"
 #include "RunningMark.h"
-#include "SentenceScanner.h"
 #include "StandardStreams.h"
-#include "UserLocale.h"
 #include "Version.h"
 #include "Wildcards.h"
+#include "scan/SentenceScanner.h"
+#include "system/FileAccess.h"
+#include "system/UserLocale.h"
 
 namespace {
 

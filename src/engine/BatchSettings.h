@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 // Set by Esc (or Ctrl+C in the console), cleared at the start of each batch.
 // Atomic, so a console's interrupt handler may set it.

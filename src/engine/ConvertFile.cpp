@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "BatchSettings.h"
-#include "FileNames.h"
-#include "OutputFile.h"
 #include "Percentage.h"
-#include "SentenceScanner.h"
+#include "output/OutputFile.h"
+#include "scan/SentenceScanner.h"
+#include "system/FileNames.h"
 
 namespace {
 

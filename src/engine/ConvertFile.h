@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "NativeText.h"
-#include "SentenceWriter.h"
 #include "UserInterface.h"
+#include "output/SentenceWriter.h"
+#include "system/NativeText.h"
 
 // How soon a sentence of a stream reaches its output (see ConvertStream).
 inline constexpr std::chrono::milliseconds StreamLatency{100};

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ConvertFile.h"
-#include "NativeText.h"
 #include "UserInterface.h"
+#include "system/NativeText.h"
 
 // What a batch did, for callers that report it (the console's exit status).
 struct TBatchResult {

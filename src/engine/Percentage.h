@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 // The decimal separator of the user's locale; the front end sets it at start.
 extern NativeChar DecimalSeparator;

@@ -1,7 +1,7 @@
 #pragma once
 // The only way the engine reaches the windows (or a console, or a test).
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 class TUserInterface {
 public:

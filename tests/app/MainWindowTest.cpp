@@ -11,11 +11,11 @@
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "Report.h"
-#include "SentenceScanner.h"
 #include "TaskbarButton.h"
-#include "UserLocale.h"
 #include "WindowUserInterface.h"
 #include "main.h"
+#include "scan/SentenceScanner.h"
+#include "system/UserLocale.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CheckSentence.h"
-#include "LineReasons.h"
+#include "scan/CheckSentence.h"
+#include "scan/LineReasons.h"
 
 namespace {
 

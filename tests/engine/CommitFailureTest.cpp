@@ -8,11 +8,11 @@
 
 #include "BatchSettings.h"
 #include "ConvertFile.h"
-#include "OutputChunk.h"
-#include "OutputFile.h"
 #include "RecordingUserInterface.h"
-#include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "output/OutputChunk.h"
+#include "output/OutputFile.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The end of a session waits for an output's commit that is under way, and
 // keeps one that has not begun from beginning.
-#include "CommitGate.h"
+#include "output/CommitGate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "SentenceWriter.h"
+#include "output/SentenceWriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Percentage.h"
 #include "RecordingUserInterface.h"
 #include "ReferenceRules.h"
-#include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

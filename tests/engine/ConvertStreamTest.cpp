@@ -22,11 +22,11 @@
 
 #include "BatchSettings.h"
 #include "ConvertFile.h"
-#include "OutputFile.h"
 #include "Percentage.h"
 #include "RecordingUserInterface.h"
-#include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "output/OutputFile.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FileNames.h"
+#include "system/FileNames.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "BatchSettings.h"
 #include "ConvertFile.h"
-#include "FileAccess.h"
 #include "RecordingUserInterface.h"
 #include "TestFiles.h"
+#include "system/FileAccess.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "OutputChunk.h"
+#include "output/OutputChunk.h"
 
 #include <gtest/gtest.h>
 

@@ -25,10 +25,10 @@
 #endif
 
 #include "BatchSettings.h"
-#include "FileAccess.h"
-#include "OutputCommit.h"
-#include "OutputFile.h"
 #include "TestFiles.h"
+#include "output/OutputCommit.h"
+#include "output/OutputFile.h"
+#include "system/FileAccess.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "PipeReader.h"
+#include "system/PipeReader.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 
 #include "ReferenceAccount.h"
 #include "ScanPathTest.h"
-#include "SentenceRules.h"
-#include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "scan/SentenceRules.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <tuple>
 
-#include "ScanPath.h"
-#include "SentenceScanner.h"
+#include "scan/ScanPath.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

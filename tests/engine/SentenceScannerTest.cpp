@@ -5,13 +5,13 @@
 #include <tuple>
 #include <vector>
 
-#include "ProcessorFeatures.h"
 #include "ReferenceRules.h"
-#include "ScanPath.h"
 #include "ScanPathTest.h"
-#include "SentenceRules.h"
-#include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "scan/ProcessorFeatures.h"
+#include "scan/ScanPath.h"
+#include "scan/SentenceRules.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

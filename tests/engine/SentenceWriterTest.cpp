@@ -1,6 +1,6 @@
 // The worker's commit is not interrupted: a stop's interrupt that reaches it
 // as the commit begins (a signal on POSIX) waits until the output is in place.
-#include "SentenceWriter.h"
+#include "output/SentenceWriter.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "InterruptBlockingCall.h"
+#include "system/InterruptBlockingCall.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "NativeText.h"
+#include "system/NativeText.h"
 
 inline NativeString Native(const std::filesystem::path& path) { return path.native(); }
 

@@ -1,4 +1,4 @@
-#include "ThreadSync.h"
+#include "system/ThreadSync.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "FailingAllocations.h"
 #include "FaultTest.h"
-#include "OutputFile.h"
+#include "output/OutputFile.h"
 
 namespace {
 

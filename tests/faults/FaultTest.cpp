@@ -14,7 +14,7 @@
 #include "ConvertFile.h"
 #include "ConvertFiles.h"
 #include "Percentage.h"
-#include "SentenceScanner.h"
+#include "scan/SentenceScanner.h"
 
 std::string Block(const std::string& sentence) {
   return sentence + "\n" + std::string(BlockSize - sentence.size() - 2, 'x') + "\n";

@@ -9,7 +9,7 @@
 #include "ConvertFile.h"
 #include "FaultTest.h"
 #include "Percentage.h"
-#include "SentenceScanner.h"
+#include "scan/SentenceScanner.h"
 
 namespace {
 

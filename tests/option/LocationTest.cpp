@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Exception.h"
 #include "TestSupport.h"
-#include "forms/Exception.h"
 #include "option.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "Exception.h"
 #include "TestSupport.h"
-#include "forms/Exception.h"
 #include "option.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "Application.h"
 #include "BatchSettings.h"
-#include "CommitGate.h"
 #include "ConvertFiles.h"
-#include "FileNames.h"
 #include "Percentage.h"
 #include "Report.h"
-#include "UserLocale.h"
 #include "WorkArea.h"
+#include "output/CommitGate.h"
+#include "system/FileNames.h"
+#include "system/UserLocale.h"
 
 TFormMain* FormMain = nullptr;
 bool FirstActivation = true;

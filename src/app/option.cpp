@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BatchSettings.h"
-#include "FileNames.h"
-#include "forms/Exception.h"
+#include "Exception.h"
+#include "system/FileNames.h"
 
 TSettingsWindow* SettingsWindow = nullptr;
 std::wstring IniFileName;

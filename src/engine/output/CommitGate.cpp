@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "ThreadSync.h"
+#include "system/ThreadSync.h"
 
 namespace {
 

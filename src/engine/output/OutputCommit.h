@@ -13,8 +13,8 @@
 #include <memory>
 #include <span>
 
-#include "NativeText.h"
 #include "OutputFile.h"
+#include "system/NativeText.h"
 
 enum class TFoundOutput {
   Nothing,       // no file at the path

@@ -18,8 +18,8 @@
 
 #include "OutputChunk.h"
 #include "OutputFile.h"
-#include "ThreadSync.h"
-#include "Worker.h"
+#include "system/ThreadSync.h"
+#include "system/Worker.h"
 
 // Makes the output; nothing when it cannot be created.
 using TCreateOutput = std::function<std::unique_ptr<TOutputFile>()>;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "FileNames.h"
 #include "InputReadAhead.h"
+#include "system/FileNames.h"
 
 TFileHandle InputFile;
 bool InputEnded = true;

@@ -6,9 +6,9 @@
 // time, as the scanner serves one input at a time.
 
 #include <cstddef>
-#include "FileAccess.h"
-#include "ThreadSync.h"
-#include "Worker.h"
+#include "system/FileAccess.h"
+#include "system/ThreadSync.h"
+#include "system/Worker.h"
 
 class TInputReadAhead {
 public:

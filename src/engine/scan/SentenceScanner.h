@@ -72,13 +72,13 @@
 #include <string>
 #include <string_view>
 
-#include "FileAccess.h"
 #include "InputReadSize.h"
 #include "LogAccount.h"
 #include "LogAccountState.h"
-#include "NativeText.h"
 #include "ScanBlock.h"
 #include "ScanPath.h"
+#include "system/FileAccess.h"
+#include "system/NativeText.h"
 
 // Paths of 260 characters and more are refused, as Windows refuses them
 // without long-path support.

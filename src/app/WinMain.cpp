@@ -9,8 +9,8 @@
 #include "Percentage.h"
 #include "Report.h"
 #include "RunningMark.h"
-#include "UserLocale.h"
 #include "main.h"
+#include "system/UserLocale.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   MarkRunning();

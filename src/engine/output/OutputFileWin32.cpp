@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BatchSettings.h"
-#include "FileNames.h"
 #include "OutputCommit.h"
+#include "system/FileNames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "Percentage.h"
 #include "Report.h"
-#include "SentenceScanner.h"
+#include "scan/SentenceScanner.h"
 
 TWindowUserInterface::TWindowUserInterface(TStatusBar& statusBar, TTaskbarButton& taskbarButton,
                                            TUserInterfacePace pace)

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string_view>
 
-#include "FileAccess.h"
-#include "NativeText.h"
+#include "system/FileAccess.h"
+#include "system/NativeText.h"
 
 class TOutputFile {
 public:

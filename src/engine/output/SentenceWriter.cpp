@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "CommitGate.h"
-#include "InterruptBlockingCall.h"
+#include "system/InterruptBlockingCall.h"
 
 namespace {
 
