@@ -3,4 +3,3 @@
 std::atomic<bool> AbortRequested{false};
 NativeString Postfix(DefaultPostfix);
 NativeString OutputFolder;
-bool SyncOutputs = false;

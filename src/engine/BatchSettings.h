@@ -19,7 +19,3 @@ extern NativeString Postfix;
 
 // The folder the outputs go into; empty: each beside its input.
 extern NativeString OutputFolder;
-
-// Whether each output reaches the disk, with its name, before it is reported
-// complete: for scripts that remove their inputs after a run.
-extern bool SyncOutputs;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+bool SyncOutputs = false;
+
 bool TSteppedOutputFile::Start() {
   const TFoundOutput found = Examine();
   if (found == TFoundOutput::Refused) return false;

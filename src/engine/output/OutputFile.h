@@ -57,6 +57,10 @@ struct TOutputCalls {
 };
 extern const TOutputCalls SystemOutputCalls;
 
+// Whether each output reaches the disk, with its name, before it is reported
+// complete: for scripts that remove their inputs after a run.
+extern bool SyncOutputs;
+
 // Starts the output at path. Nothing when it cannot be written: an existing
 // file there that may not be replaced (read only, write only where it is to
 // be written over in place, held by another program for longer than about

@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BatchSettings.h"
 #include "OutputCommit.h"
 
 namespace {

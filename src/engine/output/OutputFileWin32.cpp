@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "BatchSettings.h"
 #include "OutputCommit.h"
 #include "system/FileNames.h"
 
