@@ -8,6 +8,9 @@
 #include <csignal>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
+
 std::atomic<bool> InterruptReceived{false};
 
 namespace {
@@ -78,6 +81,8 @@ void CatchInterrupt() {
 void ReportBatchEnded() { SetEvent(BatchEnded); }
 
 int InterruptedExitStatus() { return 130; }
+
+void EndByInterrupt() { std::exit(InterruptedExitStatus()); }
 #else
 void CatchInterrupt() {
   Catch(SIGINT);
@@ -92,5 +97,21 @@ void ReportBatchEnded() {}
 int InterruptedExitStatus() {
   const int signal = InterruptSignal;
   return 128 + (signal != 0 ? signal : SIGINT);
+}
+
+void EndByInterrupt() {
+  std::fflush(nullptr);
+  const int signal = InterruptSignal != 0 ? InterruptSignal.load() : SIGINT;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, signal);
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  raise(signal);
+  // The default action of each of these signals ends the process here.
+  std::_Exit(InterruptedExitStatus());
 }
 #endif

@@ -11,6 +11,7 @@
 
 #include "LogAccount.h"
 #include "NativeText.h"
+#include "SystemError.h"
 
 // "17\t1304\twrong_checksum\t$GPGGA,...*6E\twritten 6E, computed 6A"
 std::string RejectLine(const TRejectedLine& line);
@@ -26,11 +27,16 @@ public:
   void Take(const TRejectedLine& line) override;
   // Writes what is gathered; false once a write has failed.
   bool Flush();
+  // The system's reason for the first failed write.
+  TSystemError FailureReason() const { return FFailureReason; }
 
 private:
+  void NoteFailure();
+
   void Write(std::string_view text);
 
   std::FILE* FFile;
   std::string FGathered;
   bool FFailed = false;
+  TSystemError FFailureReason = 0;
 };

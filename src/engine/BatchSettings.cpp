@@ -3,3 +3,4 @@
 std::atomic<bool> AbortRequested{false};
 NativeString Postfix(DefaultPostfix);
 NativeString OutputFolder;
+bool SyncOutputs = false;

@@ -19,3 +19,7 @@ extern NativeString Postfix;
 
 // The folder the outputs go into; empty: each beside its input.
 extern NativeString OutputFolder;
+
+// Every output flushed onto the disk before it takes its name and is reported
+// "Completed", for scripts that remove their inputs afterwards (--sync).
+extern bool SyncOutputs;
