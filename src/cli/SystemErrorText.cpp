@@ -9,14 +9,14 @@ namespace {
 NativeString MessageOf(TSystemError reason) {
 #ifdef _WIN32
   wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(reason), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(reason), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   NativeString message = length ? NativeString(buffer, length) : NativeString();
   LocalFree(buffer);
   // Windows' messages end with a full stop and CR LF.
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
-                              message.back() == L'.'))
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' || message.back() == L'.'))
     message.pop_back();
   if (message.empty()) message = L"error " + std::to_wstring(reason);
   return message;
