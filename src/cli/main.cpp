@@ -15,8 +15,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "AccountJson.h"
-#include "AccountText.h"
+#include "AccountReport.h"
 #include "BatchSettings.h"
 #include "CommandLine.h"
 #include "ConsoleInterrupt.h"
@@ -124,8 +123,6 @@ std::FILE* OpenForWriting(const NativeString& path) {
 #endif
 }
 
-NativeString Native(const std::string& ascii) { return NativeString(ascii.begin(), ascii.end()); }
-
 void ReportOutOfMemory(TUserInterface& ui, const NativeString& path) {
   ui.AppendReportLine(NATIVE("* Not enough memory: ") + path + NativeString(LineBreak));
 }
@@ -139,62 +136,6 @@ struct TOutcomes {
     if (result == NoSentence) WithoutSentence = true;
     if (result == FileFailed) Failed = true;
   }
-};
-
-// The account of each input read to its end, after its report (the text
-// form) or on standard output (JSON), and the batch's total; the rejects of
-// each input under its name.
-class TAccountReport {
-public:
-  TAccountReport(TStatsForm form, TRejectsList* rejects, TConsoleStream& data, TOutcomes& outcomes)
-      : FForm(form), FRejects(rejects), FData(data), FOutcomes(outcomes) {}
-
-  std::int64_t Convert(TUserInterface& ui, const NativeString& path, const TConvertEntry& convert) {
-    if (FRejects) FRejects->BeginInput(path);
-    TLogAccount account;
-    std::int64_t result;
-    bool covered;
-    {
-      const TAccountingScan accounting(account, FRejects);
-      result = convert(ui, path);
-      covered = accounting.InputCovered();
-    }
-    if (FRejects && !FRejects->Flush()) FRejectsFailed = true;
-    if (!covered) return result;
-    // The file's report stands: a failure here fails the run, not the file.
-    try {
-      FBatch.AddUp(account, FNames.size());
-      FNames.push_back(path);
-      if (FForm == TStatsForm::Text) ui.AppendReportLine(InputAccountText(account, path));
-      if (FForm == TStatsForm::Json) WriteData(InputAccountJson(account, path));
-    } catch (const std::bad_alloc&) {
-      FOutcomes.Failed = true;
-      ReportOutOfMemory(ui, path);
-    }
-    return result;
-  }
-
-  void ShowBatch(TUserInterface& ui, std::size_t files) {
-    if (files < 2) return;
-    if (FForm == TStatsForm::Text) ui.AppendReportLine(BatchAccountText(FBatch, FNames));
-    if (FForm == TStatsForm::Json) WriteData(BatchAccountJson(FBatch, FNames));
-  }
-
-  bool RejectsFailed() const { return FRejectsFailed; }
-
-private:
-  void WriteData(const std::string& line) {
-    FData.Write(Native(line + "\n"));
-    FData.Flush();
-  }
-
-  TStatsForm FForm;
-  TRejectsList* FRejects;
-  TConsoleStream& FData;
-  TOutcomes& FOutcomes;
-  TLogAccount FBatch;
-  std::vector<NativeString> FNames;  // of the inputs in the batch's account
-  bool FRejectsFailed = false;
 };
 
 // Tells a handler that waits for the batch, such as a closing console
@@ -319,7 +260,7 @@ int Run(const std::vector<NativeString>& arguments) {
   std::optional<TRejectsList> rejects;
   if (rejectsFile) rejects.emplace(rejectsFile);
   TOutcomes outcomes;
-  TAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr, *out, outcomes);
+  TAccountReport accounts(commandLine.Stats, rejects ? &*rejects : nullptr, *out);
   const bool accounting = commandLine.Stats != TStatsForm::None || rejects;
 
   if (filtering) UseBinaryStandardStreams();
@@ -329,13 +270,22 @@ int Run(const std::vector<NativeString>& arguments) {
     if (path == StandardStreamName) return ConvertStandardInput(ui);
     return filtering ? ConvertFileBesideStandardInput(ui, path) : ConvertFile(ui, path);
   };
-  const auto convertEntry = [&](TUserInterface& ui, const NativeString& path) -> std::int64_t {
-    if (path == StandardStreamName) return accounting ? accounts.Convert(ui, path, convert) : convert(ui, path);
+  const TConvertEntry convertOnce = [&](TUserInterface& ui, const NativeString& path) -> std::int64_t {
+    if (path == StandardStreamName) return convert(ui, path);
     const NativeString outputPath = OutputPath(path, Postfix, OutputFolder);
     if (const auto owner = results.OwnerOf(outputPath)) return RefuseClash(ui, path, outputPath, *owner);
-    const std::int64_t result = accounting ? accounts.Convert(ui, path, convert) : convert(ui, path);
-    if (result > 0) results.Add(outputPath, NATIVE("the output of ") + path);
+    const std::int64_t result = convert(ui, path);
+    // A file reported completed stays so; the run fails.
+    try {
+      if (result > 0) results.Add(outputPath, NATIVE("the output of ") + path);
+    } catch (const std::bad_alloc&) {
+      outcomes.Failed = true;
+      ReportOutOfMemory(ui, path);
+    }
     return result;
+  };
+  const auto convertEntry = [&](TUserInterface& ui, const NativeString& path) {
+    return accounting ? accounts.Convert(ui, path, convertOnce) : convertOnce(ui, path);
   };
   const TBatchResult result = ConvertFiles(console, files, [&](TUserInterface& ui, const NativeString& path) {
     std::int64_t converted = FileFailed;
@@ -368,7 +318,8 @@ int Run(const std::vector<NativeString>& arguments) {
     out->Flush();
   }
   if (result.Aborted) return InterruptedExitStatus();
-  if (outcomes.Failed || !rejectsWritten || out->Failed() || err->Failed()) return SomeFailed;
+  if (outcomes.Failed || accounts.MemoryFailed() || !rejectsWritten || out->Failed() || err->Failed())
+    return SomeFailed;
   return outcomes.WithoutSentence ? SomeWithoutSentence : AllConverted;
 }
 

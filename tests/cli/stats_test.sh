@@ -33,13 +33,16 @@ grep -q '^Completed: ac12_binary_T.log ' report.lf || fail "--stats=json: no rep
 [ "$(head -c 1 accounts.json)" = "{" ] && ! grep -qv '^{' accounts.json ||
   fail "--stats=json: standard output holds more than the accounts: $(head -c 600 accounts.json)"
 
-# A name beyond ASCII is a \u escape; a file that cannot be opened has no account.
+# A name beyond ASCII is a \u escape; a file that cannot be opened has its
+# failure for an account, which the batch leaves out.
 cp "$data/ac12_binary.log" "航跡.log"
 cli --stats=json "航跡.log" missing.log >report.txt 2>/dev/null
 text report.txt >report.lf
 grep -q '^{"schema": 1, "file": "\\u822a\\u8de1.log", ' report.lf || fail "--stats=json: a name beyond ASCII: $(cat report.lf)"
-[ "$(grep -c '^{' report.lf)" = 2 ] || fail "--stats=json: a file not opened got an account: $(cat report.lf)"
+grep -Eqx '\{"schema": 1, "file": "missing.log", "error": "Can not open: missing.log \(.+\)"\}' report.lf ||
+  fail "--stats=json: a file not opened: $(cat report.lf)"
 grep -q '^{"schema": 1, "file": null, "lines": 67, ' report.lf || fail "--stats=json: the batch of one read file: $(cat report.lf)"
+python3 "$check_json" "$schema" report.lf >checked.txt || fail "--stats=json with a failure: $(head -c 600 checked.txt)"
 
 # ---- --stats: the human form ----------------------------------------------
 cli --stats ac12_binary.log magellan-ec10.log 2>report.txt || fail "--stats: exit status $?"
