@@ -31,8 +31,7 @@ public:
   bool MemoryFailed() const { return FMemoryFailed; }
 
 private:
-  void ShowInput(TUserInterface& ui, const NativeString& path, const TLogAccount& account,
-                 const NativeString& failure);
+  void ShowInput(TUserInterface& ui, const NativeString& path, const TLogAccount& account, const NativeString& failure);
   void WriteData(const std::string& line);
 
   TStatsForm FForm;

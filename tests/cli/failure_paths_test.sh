@@ -146,14 +146,14 @@ done
 [ "$(jq -r '.file' out.txt | tr -d '\r' | tr '\n' ' ')" = "a.log b.log null " ] ||
   fail "--stats=json: the accounts as jq reads them: $(cat out.txt)"
 
-# A file read to its end whose output failed has its account and the error.
+# An output that cannot be made stops the read: the error stands alone.
 cp a.log w.log
 mkdir w_T.log
 cli --stats=json w.log >out.txt 2>/dev/null
 status=$?
 status_is 1 "--stats=json, an output that failed"
-jq -e '.kept == 35 and (.error | startswith("File write error: w_T.log"))' out.txt >/dev/null ||
-  fail "--stats=json, an output that failed: not its account and its error: $(cat out.txt)"
+jq -e '(keys == ["error", "file", "schema"]) and (.error | test("^File write error: w_T.log \\(.+\\)$"))' out.txt \
+  >/dev/null || fail "--stats=json, an output that failed: $(cat out.txt)"
 
 # A line cut at the length limit with no tail is counted as cut, not dropped.
 {
