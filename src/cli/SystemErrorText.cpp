@@ -1,6 +1,10 @@
 #include "SystemErrorText.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#else
 #include <cstring>
 #endif
 
