@@ -251,7 +251,11 @@ int Run(const std::vector<NativeString>& arguments) {
     }
     rejectsFile = rejectsAside ? stderr : OpenForWriting(rejectsPath);
     if (!rejectsFile) {
-      err->Write(NATIVE("* File write error: ") + rejectsPath + ReasonSuffix(LastSystemError()) + NATIVE("\n"));
+      // The C library's own allocation, or the system's refusal.
+      const bool memory = errno == ENOMEM;
+      const TSystemError reason = LastSystemError();
+      err->Write(memory ? NATIVE("* Not enough memory: ") + rejectsPath + NATIVE("\n")
+                        : NATIVE("* File write error: ") + rejectsPath + ReasonSuffix(reason) + NATIVE("\n"));
       err->Flush();
       return SomeFailed;
     }

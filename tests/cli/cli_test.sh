@@ -100,7 +100,7 @@ expect "no file" 2 '' "$try_help" --
 [ "$(wc -l <err.txt)" = 2 ] || fail "a usage error: not one line and the hint: $(cat err.txt)"
 expect "--postfix without its text" 2 '' '^vantrel-cli: --postfix needs a text$' -- --postfix
 expect "an unknown option" 2 '' '^vantrel-cli: unknown option: --bogus$' -- --bogus a.log
-grep -Eq "$try_help" err.txt || fail "an unknown option: no hint: $(cat err.txt)"
+text err.txt | grep -Eq "$try_help" || fail "an unknown option: no hint: $(cat err.txt)"
 expect "an unknown short option" 2 '' '^vantrel-cli: unknown option: -x$' -- -x a.log
 expect "an ambiguous prefix" 2 '' '^vantrel-cli: ambiguous option: --s$' -- --s a.log
 expect "a value where none is taken" 2 '' '^vantrel-cli: --sync takes no value$' -- --sync=yes a.log

@@ -152,7 +152,11 @@ mkdir w_T.log
 cli --stats=json w.log >out.txt 2>/dev/null
 status=$?
 status_is 1 "--stats=json, an output that failed"
-jq -e '(keys == ["error", "file", "schema"]) and (.error | test("^File write error: w_T.log \\(.+\\)$"))' out.txt \
+# (On Windows a folder in the output's place is refused without a system call
+# that fails, so no reason comes with it.)
+reason=' \\(.+\\)'
+[ -n "$runner" ] && reason="($reason)?"
+jq -e "(keys == [\"error\", \"file\", \"schema\"]) and (.error | test(\"^File write error: w_T.log$reason\$\"))" out.txt \
   >/dev/null || fail "--stats=json, an output that failed: $(cat out.txt)"
 
 # A line cut at the length limit with no tail is counted as cut, not dropped.
