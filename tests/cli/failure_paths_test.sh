@@ -79,47 +79,49 @@ fi
 
 # ---- A stream that cannot be written --------------------------------------
 # Each is told on the other stream, once, with its reason; exit status 1;
-# the output files are made all the same.
+# the output files are made all the same. (Windows names the reason in its
+# own words; /dev/full is the same full disk to the .exe under Wine.)
+full='\(No space left on device\)'
+[ -n "$runner" ] && full='\(.+\)'
+rm -f a_T.log
+cli --stats=json a.log >/dev/full 2>report.txt
+status=$?
+status_is 1 "the JSON account into a full disk"
+reported "^\\* File write error: standard output $full\$" "the JSON account into a full disk"
+same a_T.log "$a_expected" "the JSON account into a full disk"
+
+cli - <a.log >/dev/full 2>report.txt
+status=$?
+status_is 1 "'-' into a full disk"
+[ "$(text report.txt | grep -cE "^\\* File write error: standard output $full\$")" = 1 ] ||
+  fail "'-' into a full disk: not one write error with its reason: $(cat report.txt)"
+
+rm -f a_T.log
+cli a.log 2>/dev/full >out.txt
+status=$?
+status_is 1 "the report into a full disk"
+text out.txt | grep -Eqx "\\* File write error: standard error $full" && [ "$(wc -l <out.txt)" = 1 ] ||
+  fail "the report into a full disk: standard output $(cat out.txt)"
+same a_T.log "$a_expected" "the report into a full disk"
+
 if [ -z "$runner" ]; then
-  full='(No space left on device)'
-  rm -f a_T.log
-  cli --stats=json a.log >/dev/full 2>report.txt
-  status=$?
-  status_is 1 "the JSON account into a full disk"
-  reported "^\\* File write error: standard output \\(No space left on device\\)\$" "the JSON account into a full disk"
-  same a_T.log "$a_expected" "the JSON account into a full disk"
-
-  cli - <a.log >/dev/full 2>report.txt
-  status=$?
-  status_is 1 "'-' into a full disk"
-  [ "$(grep -cF "* File write error: standard output $full" report.txt)" = 1 ] ||
-    fail "'-' into a full disk: not one write error with its reason: $(cat report.txt)"
-
-  rm -f a_T.log
-  cli a.log 2>/dev/full >out.txt
-  status=$?
-  status_is 1 "the report into a full disk"
-  [ "$(text out.txt)" = "* File write error: standard error $full" ] ||
-    fail "the report into a full disk: standard output $(cat out.txt)"
-  same a_T.log "$a_expected" "the report into a full disk"
-
   rm -f a_T.log
   cli --rejects /dev/full a.log 2>report.txt
   status=$?
   status_is 1 "the rejects list into a full disk"
-  reported "^\\* File write error: /dev/full \\(No space left on device\\)\$" "the rejects list into a full disk"
+  reported "^\\* File write error: /dev/full $full\$" "the rejects list into a full disk"
   same a_T.log "$a_expected" "the rejects list into a full disk"
-
-  cli --rejects - a.log 2>/dev/full >out.txt
-  status=$?
-  status_is 1 "the rejects list on a full standard error"
-  grep -qF "* File write error: standard error $full" out.txt ||
-    fail "the rejects list on a full standard error: $(cat out.txt)"
-
-  cli --stats=json a.log >/dev/full 2>/dev/full
-  status=$?
-  status_is 1 "both streams full"
 fi
+
+cli --rejects - a.log 2>/dev/full >out.txt
+status=$?
+status_is 1 "the rejects list on a full standard error"
+text out.txt | grep -Eqx "\\* File write error: standard error $full" ||
+  fail "the rejects list on a full standard error: $(cat out.txt)"
+
+cli --stats=json a.log >/dev/full 2>/dev/full
+status=$?
+status_is 1 "both streams full"
 
 # A rejects list that cannot be made is a failure with its reason.
 mkdir folder.txt
