@@ -29,19 +29,21 @@ void OnSignal(int signal) {
   RaiseInterrupt();
 }
 
-void Catch(int signal) {
+// Gives the signal its handler and unblocks it: a caller may have started
+// the tool with the signal blocked, and one pending from before arrives now.
+void Handle(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
+  action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
-  // A caller may have started the tool with the signal blocked; one that is
-  // pending from before arrives now.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, signal);
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
+
+void Catch(int signal) { Handle(signal, OnSignal, SA_RESTART); }
 #endif
 
 }  // namespace
@@ -102,14 +104,7 @@ int InterruptedExitStatus() {
 void EndByInterrupt() {
   std::fflush(nullptr);
   const int signal = InterruptSignal != 0 ? InterruptSignal.load() : SIGINT;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, signal);
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  Handle(signal, SIG_DFL, 0);
   raise(signal);
   // The default action of each of these signals ends the process here.
   std::_Exit(InterruptedExitStatus());
