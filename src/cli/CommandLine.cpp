@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "FileNames.h"
@@ -29,6 +30,12 @@ constexpr TOption Options[] = {
     {TOptionId::Sync, NATIVE("sync"), 0, TValue::None, {}},
 };
 
+NativeString Joined(std::initializer_list<NativeStringView> parts) {
+  NativeString text;
+  for (const NativeStringView part : parts) text += part;
+  return text;
+}
+
 // Why a postfix would let an output leave its input's folder; empty when it
 // cannot.
 NativeString PostfixProblem(NativeStringView postfix) {
@@ -54,12 +61,12 @@ const TOption* FindLongOption(NativeStringView name, NativeString& problem) {
     if (option.Name == name) return &option;
     if (option.Name.substr(0, name.size()) != name) continue;
     if (found) {
-      problem = NATIVE("ambiguous option: --") + NativeString(name);
+      problem = Joined({NATIVE("ambiguous option: --"), name});
       return nullptr;
     }
     found = &option;
   }
-  if (!found) problem = NATIVE("unknown option: --") + NativeString(name);
+  if (!found) problem = Joined({NATIVE("unknown option: --"), name});
   return found;
 }
 
@@ -138,13 +145,13 @@ private:
     NativeString problem;
     const TOption* option = FindLongOption(body.substr(0, equals), problem);
     if (!option) return problem;
-    const NativeString spelling = NATIVE("--") + NativeString(option->Name);
+    const NativeString spelling = Joined({NATIVE("--"), option->Name});
     std::optional<NativeString> value;
     if (equals != NativeStringView::npos) {
       if (option->Value == TValue::None) return spelling + NATIVE(" takes no value");
       value = NativeString(body.substr(equals + 1));
     } else if (option->Value == TValue::Required) {
-      if (FNext == FArguments.size()) return spelling + NATIVE(" needs ") + NativeString(option->ValueNeeded);
+      if (FNext == FArguments.size()) return Joined({spelling, NATIVE(" needs "), option->ValueNeeded});
       value = FArguments[FNext++];
     }
     return Apply(*option, value, FCommandLine);
@@ -153,14 +160,14 @@ private:
   NativeString ReadShort(NativeStringView letters) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
       const TOption* option = FindShortOption(letters[i]);
-      if (!option) return NATIVE("unknown option: -") + NativeString(1, letters[i]);
+      if (!option) return Joined({NATIVE("unknown option: -"), letters.substr(i, 1)});
       std::optional<NativeString> value;
       if (option->Value == TValue::Required) {
         if (i + 1 < letters.size()) {
           value = NativeString(letters.substr(i + 1));
         } else {
           if (FNext == FArguments.size())
-            return NATIVE("-") + NativeString(1, letters[i]) + NATIVE(" needs ") + NativeString(option->ValueNeeded);
+            return Joined({NATIVE("-"), letters.substr(i, 1), NATIVE(" needs "), option->ValueNeeded});
           value = FArguments[FNext++];
         }
         return Apply(*option, value, FCommandLine);

@@ -220,7 +220,12 @@ private:
 
 // The status text of an input being opened, which also stays after an input
 // without a sentence.
-NativeString OpeningText(NativeStringView fileName) { return NATIVE(" ") + NativeString(fileName) + NATIVE("  Open"); }
+NativeString OpeningText(NativeStringView fileName) {
+  NativeString text(1, NATIVE(' '));
+  text += fileName;
+  text += NATIVE("  Open");
+  return text;
+}
 
 // ConvertStream's body, for callers that guard it and have reported the open.
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
