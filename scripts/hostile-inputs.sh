@@ -39,7 +39,7 @@ expect() { # PROBLEM: noted when the command before it failed
 }
 verdict() { # CASE CHECKED
   local result=PASS
-  if [ "$status" -gt 2 ] && [ "$status" -ne 124 ]; then problems+="${problems:+; }crashed (exit status $status)"; fi
+  if [ "$status" -gt 3 ] && [ "$status" -ne 124 ]; then problems+="${problems:+; }crashed (exit status $status)"; fi
   [ "$status" -eq 124 ] && problems+="${problems:+; }hung (killed after its time limit)"
   [ -n "$problems" ] && result=FAIL
   printf '%-30s %-4s %8s s %7s MiB  %s\n' "$1" "$result" "$seconds" "$peak" "${problems:-$2}"
@@ -59,12 +59,14 @@ left_out() { # CASE [WHY]
 fits() { [ "$(df --output=avail -m "$work" | tail -n 1)" -gt $(($1 + 512)) ]; }
 
 # run LIMIT ARGS...: the tool's exit status, seconds and peak memory; its
-# standard output in report.txt, its standard error in status.txt.
+# report (standard error) in report.txt, the last line of it, the final
+# status, in status.txt.
 run() {
   local limit=$1
   shift
-  /usr/bin/time -f '%e %M' -o time.txt timeout "$limit" "$program" "$@" >report.txt 2>status.txt
+  /usr/bin/time -f '%e %M' -o time.txt timeout "$limit" "$program" "$@" 2>report.txt
   status=$?
+  tail -n 1 report.txt >status.txt
   read_time
 }
 # The same with standard error on a terminal, so that the progress is shown:
@@ -122,8 +124,8 @@ if [ -n "$short" ]; then
 elif fits 2200; then
   { printf '$GPGGA,'; head -c 1G /dev/zero | tr '\0' 'A'; } >line.nmea
   run 300 line.nmea
-  [ "$status" -eq 1 ] && report_has "* There is no effective data."
-  expect "expected no effective data (exit status 1)"
+  [ "$status" -eq 3 ] && report_has "* There is no effective data."
+  expect "expected no effective data (exit status 3)"
   [ ! -e line_T.nmea ]
   expect "an output was written"
   [ "$peak" -lt 64 ]
@@ -176,7 +178,7 @@ if fits 400; then
 
   yes '' | head -n 10000000 >empty.nmea
   run 300 empty.nmea
-  [ "$status" -eq 1 ] && report_has "* There is no effective data." && [ ! -e empty_T.nmea ]
+  [ "$status" -eq 3 ] && report_has "* There is no effective data." && [ ! -e empty_T.nmea ]
   expect "expected no effective data and no output"
   [ "$peak" -lt 64 ]
   expect "memory above 64 MiB"
@@ -184,8 +186,8 @@ if fits 400; then
 
   head -c 100M /dev/urandom >random.nmea
   run 300 random.nmea
-  [ "$status" -le 1 ]
-  expect "expected exit status 0 or 1"
+  [ "$status" -eq 0 ] || [ "$status" -eq 3 ]
+  expect "expected exit status 0 or 3"
   [ ! -e random_T.nmea ] || ! tr -d '\r' <random_T.nmea | grep -qvE '^\$[ -~]{5},[ -~]*\*[0-9A-Fa-f]{2}[ -~]{0,2}$'
   expect "an output line is no sentence"
   [ "$peak" -lt 64 ]

@@ -137,10 +137,16 @@ std::string JsonString(NativeStringView text) {
   return json + '"';
 }
 
-std::string InputAccountJson(const TLogAccount& account, NativeStringView file) {
-  return Head(JsonString(file)) + AccountMembers(account, nullptr);
+std::string InputAccountJson(const TLogAccount& account, NativeStringView file, NativeStringView error) {
+  std::string json = Head(JsonString(file)) + AccountMembers(account, nullptr);
+  if (!error.empty()) json.insert(json.size() - 1, ", \"error\": " + JsonString(error));
+  return json;
 }
 
 std::string BatchAccountJson(const TLogAccount& account, const std::vector<NativeString>& inputs) {
   return Head("null") + AccountMembers(account, &inputs);
+}
+
+std::string FailedInputJson(NativeStringView file, NativeStringView error) {
+  return Head(JsonString(file)) + "\"error\": " + JsonString(error) + "}";
 }

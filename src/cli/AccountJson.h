@@ -7,6 +7,8 @@
 //    "first": {"wrong_checksum": {"line": 17, "offset": 1304}, ...},
 //    "addresses": {"GPGGA": 400, ...}, "bytes": {"input": 99120,
 //    "candidates": 91000, "nonprintable": 40, "outside": 8080}}
+// A file that failed before it was read to its end has a line of its own:
+//   {"schema": 1, "file": "gone.nmea", "error": "Can not open: gone.nmea (No such file or directory)"}
 
 #include <string>
 #include <vector>
@@ -20,9 +22,13 @@ inline constexpr int AccountSchema = 1;
 // escapes (a byte that is no part of UTF-8 as U+FFFD).
 std::string JsonString(NativeStringView text);
 
-// The account of the input named file.
-std::string InputAccountJson(const TLogAccount& account, NativeStringView file);
+// The account of the input named file; with an error member when the file
+// failed all the same (its output not written).
+std::string InputAccountJson(const TLogAccount& account, NativeStringView file, NativeStringView error = {});
 
 // The account of a batch of inputs ("file": null); each first line names the
 // input it stands in.
 std::string BatchAccountJson(const TLogAccount& account, const std::vector<NativeString>& inputs);
+
+// The line of an input that failed: error is its report line without "* ".
+std::string FailedInputJson(NativeStringView file, NativeStringView error);

@@ -8,6 +8,9 @@
 #include <csignal>
 #endif
 
+#include <cstdio>
+#include <cstdlib>
+
 std::atomic<bool> InterruptReceived{false};
 
 namespace {
@@ -26,19 +29,21 @@ void OnSignal(int signal) {
   RaiseInterrupt();
 }
 
-void Catch(int signal) {
+// Gives the signal its handler and unblocks it: a caller may have started
+// the tool with the signal blocked, and one pending from before arrives now.
+void Handle(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
+  action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
-  // A caller may have started the tool with the signal blocked; one that is
-  // pending from before arrives now.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, signal);
   sigprocmask(SIG_UNBLOCK, &signals, nullptr);
 }
+
+void Catch(int signal) { Handle(signal, OnSignal, SA_RESTART); }
 #endif
 
 }  // namespace
@@ -78,6 +83,8 @@ void CatchInterrupt() {
 void ReportBatchEnded() { SetEvent(BatchEnded); }
 
 int InterruptedExitStatus() { return 130; }
+
+void EndByInterrupt() { std::exit(InterruptedExitStatus()); }
 #else
 void CatchInterrupt() {
   Catch(SIGINT);
@@ -92,5 +99,14 @@ void ReportBatchEnded() {}
 int InterruptedExitStatus() {
   const int signal = InterruptSignal;
   return 128 + (signal != 0 ? signal : SIGINT);
+}
+
+void EndByInterrupt() {
+  std::fflush(nullptr);
+  const int signal = InterruptSignal != 0 ? InterruptSignal.load() : SIGINT;
+  Handle(signal, SIG_DFL, 0);
+  raise(signal);
+  // The default action of each of these signals ends the process here.
+  std::_Exit(InterruptedExitStatus());
 }
 #endif

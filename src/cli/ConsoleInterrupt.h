@@ -29,6 +29,13 @@ void ReportBatchEnded();
 // SIGHUP); 130 on Windows.
 int InterruptedExitStatus();
 
+// Ends an interrupted run, its clean-up done. On POSIX the process dies by
+// the signal that came, its default action restored, so that a calling shell
+// stops its loop as it does for any program a signal ended (its $? still
+// reads 128 and the signal's number); on Windows, where no signal ends a
+// process, it ends with InterruptedExitStatus.
+[[noreturn]] void EndByInterrupt();
+
 #ifdef _WIN32
 // Windows ends the process as soon as the handler of a close event or the
 // end-session message returns, and at the latest after about 5 seconds: the

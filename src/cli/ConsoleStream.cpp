@@ -28,16 +28,22 @@ public:
     const int size = WideCharToMultiByte(FCodePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(FCodePage, 0, text.data(), length, bytes.data(), size, nullptr, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), FStream);
+    WriteBytes(bytes);
 #else
-    std::fwrite(text.data(), 1, text.size(), FStream);
+    WriteBytes(text);
 #endif
   }
-  void Flush() override { std::fflush(FStream); }
+  void Flush() override {
+    if (std::fflush(FStream) != 0) NoteFailure(LastSystemError());
+  }
   bool IsInteractive() const override { return FInteractive; }
   bool TakesEscapes() const override { return true; }
 
 private:
+  void WriteBytes(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), FStream) != bytes.size()) NoteFailure(LastSystemError());
+  }
+
   std::FILE* FStream;
   bool FInteractive;
 #ifdef _WIN32
@@ -67,7 +73,10 @@ public:
       std::size_t count = std::min(text.size(), Piece);
       if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1])) --count;
       DWORD written = 0;
-      if (!FApi.WriteWide(FConsole, text.data(), static_cast<DWORD>(count), &written, nullptr) || written == 0) return;
+      if (!FApi.WriteWide(FConsole, text.data(), static_cast<DWORD>(count), &written, nullptr) || written == 0) {
+        NoteFailure(GetLastError());
+        return;
+      }
       text.remove_prefix(std::min<std::size_t>(written, text.size()));
     }
   }

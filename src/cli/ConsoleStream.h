@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "system/NativeText.h"
+#include "system/SystemError.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,6 +28,22 @@ public:
   virtual bool IsInteractive() const = 0;
   // It understands "\033[K", erase to the end of the line.
   virtual bool TakesEscapes() const = 0;
+
+  // Whether a write or a flush has failed, and the system's reason for the
+  // first failure.
+  bool Failed() const { return FFailed; }
+  TSystemError FailureReason() const { return FFailureReason; }
+
+protected:
+  void NoteFailure(TSystemError reason) {
+    if (FFailed) return;
+    FFailed = true;
+    FFailureReason = reason;
+  }
+
+private:
+  bool FFailed = false;
+  TSystemError FFailureReason = 0;
 };
 
 #ifdef _WIN32

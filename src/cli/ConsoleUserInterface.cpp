@@ -1,6 +1,7 @@
 #include "ConsoleUserInterface.h"
 
 #include "BatchSettings.h"
+#include "SystemErrorText.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ void TConsoleUserInterface::AppendReportLine(const NativeString& text) {
   FReport.Write(rest);
   FReport.Write(NATIVE("\n"));
   FReport.Flush();
+}
+
+void TConsoleUserInterface::AppendFailureLine(const NativeString& text, TSystemError reason) {
+  AppendReportLine(WithReason(text, reason));
 }
 
 // An interrupt that came before the batch cleared the abort flag still

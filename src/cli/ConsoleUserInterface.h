@@ -18,6 +18,8 @@ public:
   void SetStatusText(const NativeString& text) override;
   NativeString StatusText() const override;
   void AppendReportLine(const NativeString& text) override;
+  // The line with the reason behind its path.
+  void AppendFailureLine(const NativeString& text, TSystemError reason) override;
   void ClearReportLog() override {}
   void ShowReportWindow() override {}
   void YieldToUserInterface() override;

@@ -73,8 +73,13 @@ bool TRejectsList::Flush() {
     return true;
   }
   if (!FGathered.empty() && std::fwrite(FGathered.data(), 1, FGathered.size(), FFile) != FGathered.size())
-    FFailed = true;
+    NoteFailure();
   FGathered.clear();
-  if (std::fflush(FFile) != 0) FFailed = true;
+  if (std::fflush(FFile) != 0) NoteFailure();
   return !FFailed;
+}
+
+void TRejectsList::NoteFailure() {
+  if (!FFailed) FFailureReason = LastSystemError();
+  FFailed = true;
 }

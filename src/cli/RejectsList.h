@@ -12,6 +12,7 @@
 #include "ConsoleStream.h"
 #include "scan/LogAccount.h"
 #include "system/NativeText.h"
+#include "system/SystemError.h"
 
 // "17\t1304\twrong_checksum\t$GPGGA,...*6E\twritten 6E, computed 6A"
 std::string RejectLine(const TRejectedLine& line);
@@ -30,12 +31,17 @@ public:
   void Take(const TRejectedLine& line) override;
   // Writes what is gathered; false once a write has failed.
   bool Flush();
+  // The system's reason for the first failed write.
+  TSystemError FailureReason() const { return FFailureReason; }
 
 private:
+  void NoteFailure();
+
   void Write(std::string_view text);
 
   std::FILE* FFile = nullptr;
   TConsoleStream* FConsole = nullptr;
   std::string FGathered;
   bool FFailed = false;
+  TSystemError FFailureReason = 0;
 };

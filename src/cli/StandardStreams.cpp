@@ -50,7 +50,10 @@ private:
   static long long WriteSome(std::string_view bytes) {
     DWORD done = 0;
     const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), count, &done, nullptr) ? done : -1;
+    // done as a signed count first: DWORD and -1 would meet as DWORD.
+    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), count, &done, nullptr)
+               ? static_cast<long long>(done)
+               : -1;
   }
 #else
   // A reader that closed the pipe ends the program with SIGPIPE, as it ends

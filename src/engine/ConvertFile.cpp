@@ -1,7 +1,9 @@
 #include "ConvertFile.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "output/OutputFile.h"
 #include "scan/SentenceScanner.h"
 #include "system/FileNames.h"
+#include "system/SystemError.h"
 
 namespace {
 
@@ -179,8 +182,8 @@ template <typename TBody>
 std::int64_t Guarded(TUserInterface& ui, const NativeString& inputPath, const TBody& body) {
   try {
     return body();
-  } catch (const EInOutError&) {
-    ui.AppendReportLine(ReportLine(NATIVE("* File read error: "), inputPath));
+  } catch (const EInOutError& error) {
+    ui.AppendFailureLine(ReportLine(NATIVE("* File read error: "), inputPath), error.ErrorCode);
   } catch (const std::bad_alloc&) {
     ui.AppendReportLine(ReportLine(NATIVE("* Not enough memory: "), inputPath));
   } catch (const std::system_error&) {
@@ -195,17 +198,66 @@ void ReportOpen(TUserInterface& ui, const NativeString& inputPath) {
   ui.AppendReportLine(NATIVE("File open: ") + inputPath);
 }
 
+// An output that keeps the system's reason for its first failure, taken on
+// the thread that met it (the writer's worker).
+class TReasonKeepingOutput final : public TOutputFile {
+public:
+  TReasonKeepingOutput(std::unique_ptr<TOutputFile> output, std::atomic<TSystemError>& reason)
+      : FOutput(std::move(output)), FReason(reason) {}
+
+  bool Write(std::string_view bytes) override {
+    return Kept([&] { return FOutput->Write(bytes); });
+  }
+  bool Commit() override {
+    return Kept([&] { return FOutput->Commit(); });
+  }
+
+private:
+  template <typename TStep>
+  bool Kept(const TStep& step) {
+    ClearSystemError();
+    const bool done = step();
+    if (!done && FReason == 0) FReason = LastSystemError();
+    return done;
+  }
+
+  std::unique_ptr<TOutputFile> FOutput;
+  std::atomic<TSystemError>& FReason;
+};
+
+// The status text of an input being opened, which also stays after an input
+// without a sentence.
+NativeString OpeningText(NativeStringView fileName) {
+  NativeString text(1, NATIVE(' '));
+  text += fileName;
+  text += NATIVE("  Open");
+  return text;
+}
+
 // ConvertStream's body, for callers that guard it and have reported the open.
 // ofFile: the output is a file (see TSentenceWriter).
 std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath, const NativeString& outputPath,
                               const TCreateOutput& createOutput, std::string_view preamble, bool ofFile) {
   const TReadAheadScope readingAhead;
-  TReadingProgress progress(ui, ExtractFileName(inputPath));
+  const NativeString fileName = ExtractFileName(inputPath);
+  TReadingProgress progress(ui, fileName);
+  std::atomic<TSystemError> writeFailure{0};
+  const TCreateOutput createKeepingReason = [&]() -> std::unique_ptr<TOutputFile> {
+    ClearSystemError();
+    auto output = createOutput();
+    if (!output) {
+      writeFailure = LastSystemError();
+      return nullptr;
+    }
+    return std::make_unique<TReasonKeepingOutput>(std::move(output), writeFailure);
+  };
   TSentenceWriter writer(
-      createOutput, preamble, [&] { progress.Beat(); }, AbortRequested, ofFile);
+      createKeepingReason, preamble, [&] { progress.Beat(); }, AbortRequested, ofFile);
   const bool writing = ReadAllSentences(progress, writer);
   if (AbortRequested) return AbortedByUser;
   if (writing && writer.Count() == 0) {
+    // The heartbeat of a long read may have shown its progress meanwhile.
+    ui.SetStatusText(OpeningText(fileName));
     ui.AppendReportLine(NATIVE("* There is no effective data.") + NativeString(LineBreak));
     return NoSentence;
   }
@@ -215,7 +267,7 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
   if (!writing || !writer.Commit()) {
     // The last write, held up by the output's reader, gave way to the abort.
     if (AbortRequested) return AbortedByUser;
-    ui.AppendReportLine(ReportLine(NATIVE("* File write error: "), outputPath));
+    ui.AppendFailureLine(ReportLine(NATIVE("* File write error: "), outputPath), writeFailure);
     return FileFailed;
   }
   ui.AppendReportLine(completed);
@@ -235,11 +287,13 @@ std::int64_t ConvertStream(TUserInterface& ui, const NativeString& inputPath, co
 
 bool OpenReported(TUserInterface& ui, const NativeString& inputPath, const std::function<bool()>& open) {
   const NativeString fileName = ExtractFileName(inputPath);
-  ui.SetStatusText(NATIVE(" ") + fileName + NATIVE("  Open"));
+  ui.SetStatusText(OpeningText(fileName));
   ui.YieldToUserInterface();
+  ClearSystemError();
   if (open()) return true;
+  const TSystemError reason = LastSystemError();
   ui.SetStatusText(NATIVE("  Can not open: ") + fileName);
-  ui.AppendReportLine(ReportLine(NATIVE("* Can not open: "), inputPath));
+  ui.AppendFailureLine(ReportLine(NATIVE("* Can not open: "), inputPath), reason);
   return false;
 }
 

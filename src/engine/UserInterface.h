@@ -2,6 +2,7 @@
 // The only way the engine reaches the windows (or a console, or a test).
 
 #include "system/NativeText.h"
+#include "system/SystemError.h"
 
 class TUserInterface {
 public:
@@ -14,6 +15,10 @@ public:
   // Adds a new last line to the report log; a text that ends with CR LF is
   // followed by an empty line.
   virtual void AppendReportLine(const NativeString& text) = 0;
+  // A failure's report line, and the system's reason for it (0: none known).
+  // The line is what every user interface shows; one that can also say why
+  // (the console tool) adds the reason to it.
+  virtual void AppendFailureLine(const NativeString& text, TSystemError /*reason*/) { AppendReportLine(text); }
   virtual void ClearReportLog() = 0;
 
   // Makes the report window visible and brings it to the front.

@@ -53,6 +53,32 @@ TEST(ConsoleUserInterface, WithoutAPersonWatchingOnlyTheFinalStatusIsPrinted) {
   EXPECT_EQ(status.Text, NATIVE(" Made: 1 file\n"));
 }
 
+// The reason stands behind the path, before the line's own end, as " (...)"
+// that a script can cut off; none is added where none is known. Code 2 is a
+// missing file on both systems.
+TEST(ConsoleUserInterface, AFailureLineCarriesTheSystemsReasonBehindItsPath) {
+  TRecordingConsoleStream report(false, true);
+  TRecordingConsoleStream status(false, true);
+  const std::atomic<bool> interrupted{false};
+  TConsoleUserInterface console(report, status, interrupted);
+  console.AppendFailureLine(NATIVE("* File write error: b\r\n"), 0);
+  EXPECT_EQ(report.Text, NATIVE("* File write error: b\n\n"));
+  report.Text.clear();
+  console.AppendFailureLine(NATIVE("* Can not open: a\r\n"), 2);
+  const NativeString head = NATIVE("* Can not open: a ("), tail = NATIVE(")\n\n");
+  ASSERT_GT(report.Text.size(), head.size() + tail.size() + 1) << "no reason";
+  EXPECT_EQ(report.Text.substr(0, head.size()), head);
+  EXPECT_EQ(report.Text.substr(report.Text.size() - tail.size()), tail);
+  const NativeString reason = report.Text.substr(head.size(), report.Text.size() - head.size() - tail.size());
+#ifdef _WIN32
+  // Windows' message loses its full stop and its line break.
+  EXPECT_EQ(reason.find_first_of(NATIVE("\r\n")), NativeString::npos) << reason;
+  EXPECT_NE(reason.back(), NATIVE('.')) << reason;
+#else
+  EXPECT_EQ(reason, "No such file or directory");
+#endif
+}
+
 // The batch clears the abort flag at its start; an interrupt that came
 // before must stop it all the same.
 TEST(ConsoleUserInterface, AnInterruptBeforeTheBatchAbortsItBeforeAnySentenceIsRead) {

@@ -3,7 +3,9 @@
 and checks each against the schema and the account's sums; with more than
 one, the last must be the batch's total of the others.
     account_json_check.py SCHEMA REPORT
-REPORT: the report stream; its lines that begin with "{" are the accounts."""
+REPORT: standard output; its lines that begin with "{" are the accounts.
+Prints the file and the kept count of each account, and the file of each
+line of a failure with its error."""
 import json
 import sys
 
@@ -12,9 +14,15 @@ REASONS = ["short", "talker", "comma", "no_checksum", "bad_digits", "wrong_check
 
 def validate(value, schema, root, where, problems):
     """The keywords the schema uses: $ref, const, type, required, properties,
-    additionalProperties and minimum."""
+    additionalProperties, minimum, maxProperties and oneOf."""
     if "$ref" in schema:
         schema = root["$defs"][schema["$ref"].split("/")[-1]]
+    if "oneOf" in schema:
+        fits = [not validate_alone(value, branch, root) for branch in schema["oneOf"]]
+        if fits.count(True) != 1:
+            problems.append(f"{where}: fits {fits.count(True)} of the oneOf branches, not one")
+    if "maxProperties" in schema and isinstance(value, dict) and len(value) > schema["maxProperties"]:
+        problems.append(f"{where}: more than {schema['maxProperties']} members")
     if "const" in schema and value != schema["const"]:
         problems.append(f"{where}: {value!r} is not {schema['const']!r}")
     types = schema.get("type")
@@ -39,6 +47,13 @@ def validate(value, schema, root, where, problems):
                 problems.append(f"{where}: member {name} is not in the schema")
             elif isinstance(extra, dict):
                 validate(member, extra, root, f"{where}.{name}", problems)
+
+
+def validate_alone(value, schema, root):
+    """The problems of value against schema, kept apart."""
+    problems = []
+    validate(value, schema, root, "", problems)
+    return problems
 
 
 def check_sums(account, where, problems, batch):
@@ -70,8 +85,11 @@ def main():
     for number, account in enumerate(accounts, 1):
         where = f"account {number}"
         validate(account, schema, schema, where, problems)
-        if not problems:
+        if not problems and "lines" in account:
             check_sums(account, where, problems, batch=account["file"] is None)
+    # A file that failed unread has no account to add up.
+    failures = [account for account in accounts if "lines" not in account]
+    accounts = [account for account in accounts if "lines" in account]
     if len(accounts) > 1 and not problems:
         *inputs, batch = accounts
         if batch["file"] is not None or any(a["file"] is None for a in inputs):
@@ -93,6 +111,8 @@ def main():
         # For the shell test: the file and the kept count of each input.
         for account in accounts:
             print(account["file"], account["kept"])
+        for failure in failures:
+            print(failure["file"], "failed:", failure["error"])
     return 1 if problems else 0
 
 

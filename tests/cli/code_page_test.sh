@@ -20,7 +20,7 @@ printf '$GPGGA,1*4B\r\n' >sentences.expected
 run_in() {
   local locale=$1 console=$2 command
   rm -f "${name}_T.nmea"
-  command="wine '$program' '$name.nmea' >report.txt 2>/dev/null; wine '$program' - <'$name.nmea' >filtered.out 2>/dev/null"
+  command="wine '$program' '$name.nmea' >/dev/null 2>report.txt; wine '$program' - <'$name.nmea' >filtered.out 2>/dev/null"
   if [ "$console" = console ]; then
     LC_ALL=$locale script -qec "$command" /dev/null >/dev/null </dev/null
   else

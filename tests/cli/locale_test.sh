@@ -50,18 +50,18 @@ case $check in
       if [ -n "$runner" ]; then
         $runner reg add 'HKCU\Control Panel\International' /v sDecimal /d "$separator" /f >/dev/null 2>&1 </dev/null ||
           fail "cannot set the decimal separator $separator"
-        $runner "$program" eighth.nmea >report.txt 2>status.txt
+        $runner "$program" eighth.nmea 2>report.txt
       else
         if [ "$separator" = , ]; then locale=de_DE.UTF-8; else locale=C.UTF-8; fi
-        cli_in "$locale" eighth.nmea >report.txt 2>status.txt
+        cli_in "$locale" eighth.nmea 2>report.txt
       fi
       status=$?
       [ "$status" -eq 1 ] || fail "separator $separator: exit status $status, expected 1"
       grep -q '^\* File write error: ' report.txt ||
         fail "separator $separator: no write error in the report: $(cat report.txt)"
       expected=" eighth.nmea  Reading (12${separator}5%)"
-      [ "$(tr -d '\r' <status.txt)" = "$expected" ] ||
-        fail "separator $separator: status text \"$(tr -d '\r' <status.txt)\", expected \"$expected\""
+      [ "$(tr -d '\r' <report.txt | tail -n 1)" = "$expected" ] ||
+        fail "separator $separator: status text \"$(tr -d '\r' <report.txt | tail -n 1)\", expected \"$expected\""
     done
     rmdir eighth_T.nmea
     ;;

@@ -28,7 +28,7 @@ end_session() {
   shift
   (
     cd run || exit 1
-    wine "$program" big.nmea >../report.txt 2>/dev/null &
+    wine "$program" big.nmea 2>../report.txt &
     tool=$!
     wait_for 10 'grep -q "^File open: big.nmea" ../report.txt && [ "$(ls | wc -l)" -gt 2 ]'
     [ "$(ls | wc -l)" -gt 2 ] || echo "no output was begun: $(ls) $(cat ../report.txt)" >../begun.txt

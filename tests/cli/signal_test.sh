@@ -66,9 +66,9 @@ run() {
   rm -f input.nmea && mkfifo input.nmea
   exec 3<>input.nmea
   if [ "$how" = nohup ]; then
-    (trap '' HUP && exec "$program" -o out input.nmea) >report.txt 2>/dev/null &
+    (trap '' HUP && exec "$program" -o out input.nmea) 2>report.txt &
   else
-    "${launch[@]}" "$program" -o out input.nmea >report.txt 2>/dev/null &
+    "${launch[@]}" "$program" -o out input.nmea 2>report.txt &
   fi
   local tool=$!
   printf '$GPGGA,1*4B\r\n' >&3

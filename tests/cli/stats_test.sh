@@ -16,9 +16,10 @@ logs=(ac12_binary magellan-ec10 st-teseo-liv4f ublox-zed-f9t-ubx_nmea_l5)
 for log in "${logs[@]}"; do cp "$data/$log.log" .; done
 
 # ---- --stats=json: read back, against the schema and the expected outputs --
-cli --stats=json "${logs[@]/%/.log}" >report.txt 2>status.txt || fail "--stats=json: exit status $?"
+# Standard output holds the accounts alone: a JSON reader takes it as it is.
+cli --stats=json "${logs[@]/%/.log}" >accounts.json 2>report.txt || fail "--stats=json: exit status $?"
 text report.txt >report.lf
-python3 "$check_json" "$schema" report.lf >checked.txt || fail "--stats=json: $(head -c 600 checked.txt)"
+python3 "$check_json" "$schema" accounts.json >checked.txt || fail "--stats=json: $(head -c 600 checked.txt)"
 expected=""
 total=0
 for log in "${logs[@]}"; do
@@ -28,22 +29,23 @@ for log in "${logs[@]}"; do
 done
 expected+="None $total"
 [ "$(cat checked.txt)" = "$expected" ] || fail "--stats=json: the kept sentences are not those of the outputs: $(cat checked.txt)"
-grep -q '^Completed: ac12_binary_T.log ' report.lf && grep -q '^{"schema": 1, "file": "ac12_binary.log", ' report.lf ||
-  fail "--stats=json: no account behind the report of ac12_binary.log: $(head -c 600 report.lf)"
-# Each account follows its own file's report.
-[ "$(grep -A3 '^Completed: ac12_binary_T.log' report.lf | grep -c '"file": "ac12_binary.log"')" = 1 ] ||
-  fail "--stats=json: the account of ac12_binary.log is not behind its report"
+grep -q '^Completed: ac12_binary_T.log ' report.lf || fail "--stats=json: no report of ac12_binary.log: $(head -c 600 report.lf)"
+[ "$(head -c 1 accounts.json)" = "{" ] && ! grep -qv '^{' accounts.json ||
+  fail "--stats=json: standard output holds more than the accounts: $(head -c 600 accounts.json)"
 
-# A name beyond ASCII is a \u escape; a file that cannot be opened has no account.
+# A name beyond ASCII is a \u escape; a file that cannot be opened has its
+# failure for an account, which the batch leaves out.
 cp "$data/ac12_binary.log" "航跡.log"
 cli --stats=json "航跡.log" missing.log >report.txt 2>/dev/null
 text report.txt >report.lf
 grep -q '^{"schema": 1, "file": "\\u822a\\u8de1.log", ' report.lf || fail "--stats=json: a name beyond ASCII: $(cat report.lf)"
-[ "$(grep -c '^{' report.lf)" = 2 ] || fail "--stats=json: a file not opened got an account: $(cat report.lf)"
+grep -Eqx '\{"schema": 1, "file": "missing.log", "error": "Can not open: missing.log \(.+\)"\}' report.lf ||
+  fail "--stats=json: a file not opened: $(cat report.lf)"
 grep -q '^{"schema": 1, "file": null, "lines": 67, ' report.lf || fail "--stats=json: the batch of one read file: $(cat report.lf)"
+python3 "$check_json" "$schema" report.lf >checked.txt || fail "--stats=json with a failure: $(head -c 600 checked.txt)"
 
 # ---- --stats: the human form ----------------------------------------------
-cli --stats ac12_binary.log magellan-ec10.log >report.txt 2>/dev/null || fail "--stats: exit status $?"
+cli --stats ac12_binary.log magellan-ec10.log 2>report.txt || fail "--stats: exit status $?"
 text report.txt >report.lf
 grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0 cut, 32 dropped' report.lf &&
   grep -qx '  talker: 29, the first at line 19, offset 838' report.lf &&
@@ -67,7 +69,7 @@ for at in range(int(sys.argv[1]), len(data), 101):
     if data[at] not in b"\r\n$":
         data[at] ^= 0x04
 open("damaged.nmea", "wb").write(data)' "$damage"
-cli --rejects rejects.txt damaged.nmea >report.txt 2>/dev/null || fail "--rejects: exit status $?"
+cli --rejects rejects.txt damaged.nmea 2>/dev/null || fail "--rejects: exit status $?"
 text rejects.txt >rejects.lf
 [ "$(head -n 1 rejects.lf)" = "# damaged.nmea" ] || fail "--rejects: the list does not begin with the input: $(head -n 2 rejects.lf)"
 first=$(sed -n 2p rejects.lf)
@@ -84,11 +86,13 @@ rejected=$(grep -vc '^#' rejects.lf)
 [ "$((kept + rejected))" = "$(wc -l <clean.nmea)" ] || fail "--rejects: $kept kept and $rejected rejected of $(wc -l <clean.nmea) lines"
 cmp -s <(head -n 119 clean.nmea) <(head -n 119 damaged_T.nmea) || fail "--rejects: the lines before the damage were not kept"
 
-# "-" is standard error, beside the report on standard output.
-cli --rejects - damaged.nmea >report.txt 2>err.txt || fail "--rejects -: exit status $?"
-text err.txt | grep -Fqx "$(printf '%s\t' "$line" "$offset" "$reason" "$candidate")$checksums" ||
-  fail "--rejects -: no first reject on standard error: $(head -c 300 err.txt)"
-text report.txt | grep -q '^Completed: damaged_T.nmea ' || fail "--rejects -: the report: $(cat report.txt)"
+# "-" is standard error, beside the report, without the progress line.
+cli --rejects - damaged.nmea >out.txt 2>err.txt || fail "--rejects -: exit status $?"
+text err.txt >err.lf
+grep -Fqx "$(printf '%s\t' "$line" "$offset" "$reason" "$candidate")$checksums" err.lf ||
+  fail "--rejects -: no first reject on standard error: $(head -c 300 err.lf)"
+grep -q '^Completed: damaged_T.nmea ' err.lf || fail "--rejects -: the report: $(head -c 300 err.lf)"
+[ ! -s out.txt ] || fail "--rejects -: standard output not empty: $(head -c 300 out.txt)"
 
 # The list is never written over an input, also named another way.
 cp damaged.nmea keep.nmea

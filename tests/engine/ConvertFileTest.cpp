@@ -62,18 +62,14 @@ TEST_F(ConvertFileTest, OneSentenceIsReportedAsLines) {
 }
 
 TEST_F(ConvertFileTest, AnInputWithoutSentencesWritesNothing) {
-  // An empty input reads no block, so its opening text stays.
-  const std::pair<std::string, const NativeChar*> cases[] = {
-      {"", NATIVE(" in.nmea  Open")},
-      {"\x01\x02 $GPGGA,1*4C\r\nno data\n", NATIVE(" in.nmea  Reading (100.0%)")},
-  };
-  for (const auto& [content, status] : cases) {
+  // An input that was read shows its opening text again, not its progress.
+  for (const std::string content : {"", "\x01\x02 $GPGGA,1*4C\r\nno data\n"}) {
     TRecordingUserInterface ui;
     WriteBytes(Folder / "in_T.nmea", "earlier output");
     EXPECT_EQ(ConvertFile(ui, Input(content)), NoSentence);
     EXPECT_EQ(ui.ReportLines, (std::vector<NativeString>{NATIVE("File open: ") + Native(Folder / "in.nmea"),
                                                          NATIVE("* There is no effective data.\r\n")}));
-    EXPECT_EQ(ui.StatusText(), status);
+    EXPECT_EQ(ui.StatusText(), NATIVE(" in.nmea  Open"));
     EXPECT_EQ(ReadBytes(Folder / "in_T.nmea"), "earlier output") << "an existing output stays as it was";
   }
 }

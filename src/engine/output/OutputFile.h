@@ -57,8 +57,9 @@ struct TOutputCalls {
 };
 extern const TOutputCalls SystemOutputCalls;
 
-// Whether each output reaches the disk, with its name, before it is reported
-// complete: for scripts that remove their inputs after a run.
+// Every output flushed onto the disk before it takes its name and is reported
+// "Completed", for scripts that remove their inputs afterwards (the console
+// tool's --sync).
 extern bool SyncOutputs;
 
 // Starts the output at path. Nothing when it cannot be written: an existing

@@ -14,7 +14,11 @@ int ToDescriptor(TFileHandle file) { return static_cast<int>(file.Value); }
 // waiting without end; such an input stays non-blocking and is polled.
 std::optional<TFileHandle> ToInput(int descriptor, std::uint64_t& size) {
   struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
+  if (fstat(descriptor, &status) != 0) return std::nullopt;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;  // the reason a user is told
+    return std::nullopt;
+  }
   size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
   return TFileHandle{descriptor, !S_ISREG(status.st_mode)};
 }
