@@ -246,9 +246,11 @@ def check(scenario, place, code, report, stdout, reference, killed=False):
         if read(os.path.join(work, name)) != INPUT:
             faults.append("input %s changed" % name)
     failed_lines = [line for line in report if line.startswith("* ")]
-    # A run stopped before its first file says so on a line of its own.
-    refused = not any(line.startswith("File open: ") for line in report) and any(
-        line.startswith("vantrel-cli: ") for line in report)
+    # A run stopped before its first file says so on a line of its own: a
+    # refused command line, an output folder or rejects file it cannot use,
+    # or a memory failure that no file's name goes with.
+    refused = not any(line.startswith(("File open: ", "Completed: ")) for line in report) and any(
+        line.startswith("vantrel-cli: ") or line.startswith("* ") for line in report)
     all_right = True
     for output in scenario.outputs:
         new = expected_bytes(output, reference)
@@ -256,20 +258,24 @@ def check(scenario, place, code, report, stdout, reference, killed=False):
         right = now == new
         all_right = all_right and right
         named = [line for line in failed_lines if any(name in line for name in output.names())]
+        # A failure after the file was reported complete (its account, say)
+        # does not take the output back.
+        completed = any(
+            line.startswith("Completed: ") and os.path.basename(output.path) in line for line in report)
         if output.path != "-" and output.whole:
             torn = killed and scenario.torn_by_kill
             if now not in (output.earlier, new) and not torn:
                 faults.append("%s holds neither its earlier nor its new bytes: %r" % (output.path, now))
             if scenario.read_only and now != output.earlier:
                 faults.append("read-only %s was written" % output.path)
-            if named and now == new and output.earlier != new and not killed:
+            if named and not completed and now == new and output.earlier != new and not killed:
                 faults.append("%s holds its new bytes, reported failed: %s" % (output.path, named[0]))
             for link in output.links:
                 if not os.path.samefile(os.path.join(work, output.path), os.path.join(work, link)):
                     faults.append("%s is no longer one file with %s" % (output.path, link))
         if not killed and not right and not named and not refused and not report_lost:
             faults.append("%s is not right and no \"*\" line names it" % output.path)
-        if refused and now != output.earlier and output.path != "-" and not killed:
+        if refused and now != output.earlier and output.path != "-" and output.whole and not killed:
             faults.append("%s changed in a run refused at its start" % output.path)
     if not killed and code == 0 and not all_right:
         faults.append("exit status 0 with an output that is not right")
