@@ -148,6 +148,13 @@ struct TBatchEndReport {
   ~TBatchEndReport() { ReportBatchEnded(); }
 };
 
+// "* File write error: " with what could not be written and the system's
+// reason, on a stream of its own.
+void ReportWriteError(TConsoleStream& stream, NativeStringView what, TSystemError reason) {
+  stream.Write(NativeString(FileWriteErrorText) + NativeString(what) + ReasonSuffix(reason) + NATIVE("\n"));
+  stream.Flush();
+}
+
 int ReportUsageError(TConsoleStream& err, const NativeString& problem) {
   err.Write(NATIVE("vantrel-cli: ") + problem + NATIVE("\nTry 'vantrel-cli --help' for more information.\n"));
   err.Flush();
@@ -157,8 +164,7 @@ int ReportUsageError(TConsoleStream& err, const NativeString& problem) {
 // --help and --version: their text on standard output, checked.
 int ShowText(TConsoleStream& err, const char* text) {
   if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return AllConverted;
-  err.Write(NATIVE("* File write error: standard output") + ReasonSuffix(LastSystemError()) + NATIVE("\n"));
-  err.Flush();
+  ReportWriteError(err, NATIVE("standard output"), LastSystemError());
   return SomeFailed;
 }
 
@@ -255,9 +261,12 @@ int Run(const std::vector<NativeString>& arguments) {
       // The C library's own allocation, or the system's refusal.
       const bool memory = errno == ENOMEM;
       const TSystemError reason = LastSystemError();
-      err->Write(memory ? NATIVE("* Not enough memory: ") + rejectsPath + NATIVE("\n")
-                        : NATIVE("* File write error: ") + rejectsPath + ReasonSuffix(reason) + NATIVE("\n"));
-      err->Flush();
+      if (memory) {
+        err->Write(NATIVE("* Not enough memory: ") + rejectsPath + NATIVE("\n"));
+        err->Flush();
+      } else {
+        ReportWriteError(*err, rejectsPath, reason);
+      }
       return SomeFailed;
     }
     if (!rejectsAside) results.Add(rejectsPath, NATIVE("the rejects list"));
@@ -313,18 +322,12 @@ int Run(const std::vector<NativeString>& arguments) {
     rejectsReason = LastSystemError();
   }
   if (!rejectsWritten)
-    console.AppendFailureLine(NATIVE("* File write error: ") + rejectsPath + NativeString(LineBreak), rejectsReason);
+    console.AppendFailureLine(NativeString(FileWriteErrorText) + rejectsPath + NativeString(LineBreak), rejectsReason);
   console.Finish();
 
   // A stream that failed is told on the other one, which may still work.
-  if (out->Failed()) {
-    err->Write(NATIVE("* File write error: standard output") + ReasonSuffix(out->FailureReason()) + NATIVE("\n"));
-    err->Flush();
-  }
-  if (err->Failed()) {
-    out->Write(NATIVE("* File write error: standard error") + ReasonSuffix(err->FailureReason()) + NATIVE("\n"));
-    out->Flush();
-  }
+  if (out->Failed()) ReportWriteError(*err, NATIVE("standard output"), out->FailureReason());
+  if (err->Failed()) ReportWriteError(*out, NATIVE("standard error"), err->FailureReason());
   if (result.Aborted) return InterruptedExitStatus();
   if (outcomes.Failed || accounts.MemoryFailed() || !rejectsWritten || out->Failed() || err->Failed())
     return SomeFailed;

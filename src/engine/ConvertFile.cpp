@@ -267,7 +267,7 @@ std::int64_t ConvertOpenInput(TUserInterface& ui, const NativeString& inputPath,
   if (!writing || !writer.Commit()) {
     // The last write, held up by the output's reader, gave way to the abort.
     if (AbortRequested) return AbortedByUser;
-    ui.AppendFailureLine(ReportLine(NATIVE("* File write error: "), outputPath), writeFailure);
+    ui.AppendFailureLine(ReportLine(FileWriteErrorText, outputPath), writeFailure);
     return FileFailed;
   }
   ui.AppendReportLine(completed);

@@ -18,6 +18,10 @@ enum : int {
   FileFailed = -2,  // the input cannot be opened or read, the output written, or memory had
 };
 
+// The report line's start for an output that could not be written; the
+// console tool also tells its other streams' failures with it.
+inline constexpr NativeStringView FileWriteErrorText = NATIVE("* File write error: ");
+
 // Converts one input file into its output beside it; returns the number of
 // lines written, or one of the codes above.
 std::int64_t ConvertFile(TUserInterface& ui, const NativeString& path);
