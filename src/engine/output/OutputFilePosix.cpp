@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OutputCommit.h"
+#include "system/FileNames.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ std::optional<std::string> ReadLink(const std::string& path) {
   }
 }
 
+// Only "/" separates here: the system takes a backslash or colon as part of a
+// name.
+constexpr NativeStringView PathSeparator = "/";
+
 // The file that path names once its symbolic links are followed, so that a
 // link at the output path keeps pointing at the new output. Nothing for a
 // loop of links.
@@ -73,8 +78,7 @@ std::optional<NativeString> FollowLinks(NativeString path) {
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
     const auto target = ReadLink(path);
     if (!target || target->empty()) return std::nullopt;
-    const std::size_t slash = path.find_last_of('/');
-    path = (*target)[0] == '/' || slash == NativeString::npos ? *target : path.substr(0, slash + 1) + *target;
+    path = (*target)[0] == '/' ? *target : ExtractFilePath(path, PathSeparator) + *target;
   }
   return std::nullopt;
 }
@@ -415,10 +419,9 @@ std::unique_ptr<TSteppedOutputFile> CreateSystemOutputFile(const NativeString& p
                                                            const TOutputCalls& calls) {
   const auto target = FollowLinks(path);
   if (!target) return nullptr;
-  const std::size_t slash = target->find_last_of('/');
-  const std::string folderPath = slash == NativeString::npos ? "." : target->substr(0, slash + 1);
-  std::string name = slash == NativeString::npos ? *target : target->substr(slash + 1);
-  TDescriptor folder(open(folderPath.c_str(), FolderFlags));
+  const std::string folderPath = ExtractFilePath(*target, PathSeparator);
+  std::string name = ExtractFileName(*target, PathSeparator);
+  TDescriptor folder(open(folderPath.empty() ? "." : folderPath.c_str(), FolderFlags));
   if (!folder.IsOpen() || name.empty()) return nullptr;
   return std::make_unique<TPosixOutputFile>(std::move(folder), std::move(name), input, calls);
 }
