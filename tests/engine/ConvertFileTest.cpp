@@ -9,6 +9,7 @@
 #include "ReferenceRules.h"
 #include "SentenceScanner.h"
 #include "TestFiles.h"
+#include "UnprivilegedUser.h"
 
 namespace {
 
@@ -120,11 +121,12 @@ TEST_F(ConvertFileTest, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
 }
 
 TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
+  if (RunCaseAsUnprivilegedUser()) return;
   WriteBytes(Folder / "in_T.nmea", "kept");
   std::filesystem::permissions(Folder / "in_T.nmea",
                                std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  if (std::ofstream(Folder / "in_T.nmea", std::ios::app))
-    GTEST_SKIP() << "read-only files can be written here (running as root)";
+  ASSERT_FALSE(std::ofstream(Folder / "in_T.nmea", std::ios::app))
+      << "this user writes read-only files, so the case shows nothing";
   EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), FileFailed);
   EXPECT_EQ(Ui.ReportLines.back(), NATIVE("* File write error: ") + Native(Folder / "in_T.nmea") + NATIVE("\r\n"));
   std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_all);
