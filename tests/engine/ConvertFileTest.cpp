@@ -120,13 +120,17 @@ TEST_F(ConvertFileTest, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
 #endif
 }
 
+// On Windows the read-only attribute is what refuses the output, for every
+// user; Wine run as root reports the attribute but would write the file.
 TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
   if (RunCaseAsUnprivilegedUser()) return;
   WriteBytes(Folder / "in_T.nmea", "kept");
   std::filesystem::permissions(Folder / "in_T.nmea",
                                std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+#ifndef _WIN32
   ASSERT_FALSE(std::ofstream(Folder / "in_T.nmea", std::ios::app))
       << "this user writes read-only files, so the case shows nothing";
+#endif
   EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), FileFailed);
   EXPECT_EQ(Ui.ReportLines.back(), NATIVE("* File write error: ") + Native(Folder / "in_T.nmea") + NATIVE("\r\n"));
   std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_all);
