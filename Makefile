@@ -42,12 +42,10 @@ test-fuzz fuzz: build-fuzz
 	fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 # Wine cannot show a misaligned wide move with the stack; the executables can.
-# The held desktop lasts from one test process to the next. A test that fails
-# runs once more, and its first failure stays in the log: now and then a test
-# process under Wine ends at its start, before it has printed a line.
+# The held desktop lasts from one test process to the next.
 test-windows: build-windows
 	scripts/check-wide-stack-moves.sh build/windows
-	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows --repeat until-pass:2
+	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows
 
 # Every C++ file that git tracks, in the style of .clang-format as Debian's
 # clang-format 14 reads it: other versions break some lines differently.
