@@ -278,10 +278,12 @@ TEST_F(MainWindowTest, OutOfTheForegroundAFailedFileShowsTheReportWithoutTheKeyb
 // The whole percent of the status text, red from the failed file on, and no
 // progress once the batch has ended; a call only when the percent changes.
 TEST_F(MainWindowTest, TheTaskbarButtonFollowsTheReadingTurnsRedAtAFailureAndEndsWithTheBatch) {
-  // Two files, sparse: no disk space taken, and neither read before.
+  // Two files, sparse: no disk space taken, and neither read before. 2 GiB
+  // take several status intervals even at the page cache's speed, which read
+  // 256 MiB within one.
   for (const char* name : {"long-a.nmea", "long-b.nmea"}) {
     WriteBytes(Folder / name, Sentences);
-    fs::resize_file(Folder / name, std::uintmax_t{256} << 20);
+    fs::resize_file(Folder / name, std::uintmax_t{2} << 30);
   }
   TRecordedTaskbarButton button(true);
   TWindowUserInterface ui(FormMain->StatusBar1, button);
