@@ -3,7 +3,7 @@
 #   make test   builds everything and runs every test, natively and under Wine
 #   make dist   writes the portable zip and the installer into dist/
 #   make format applies the house style (.clang-format) to every C++ file
-.PHONY: run run-cli test dist deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz hostile clean format-tool check-format format
+.PHONY: run run-cli test test-phases dist deps build build-linux build-windows test-linux test-windows test-sanitize test-fuzz fuzz hostile clean format-tool check-format format
 
 SAMPLE := samples/ublox-zed-f9t-ubx_nmea_l5.log
 
@@ -20,13 +20,17 @@ build-windows: deps
 
 build: build-linux build-windows
 
+# The native and sanitizer cases run side by side, one job per core; those
+# that must not overlap say so in their CMake properties.
+TEST_JOBS ?= $(shell nproc)
+
 test-linux: build-linux
-	ctest --preset linux
+	ctest --preset linux --parallel $(TEST_JOBS)
 
 test-sanitize: deps
 	cmake --preset linux-sanitize
 	cmake --build --preset linux-sanitize
-	ctest --preset linux-sanitize
+	ctest --preset linux-sanitize --parallel $(TEST_JOBS)
 
 # FUZZ_SECONDS per target; `make fuzz FUZZ_SECONDS=600` runs longer.
 FUZZ_SECONDS ?= 20
@@ -38,12 +42,10 @@ test-fuzz fuzz: build-fuzz
 	fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 # Wine cannot show a misaligned wide move with the stack; the executables can.
-# The held desktop lasts from one test process to the next. A test that fails
-# runs once more, and its first failure stays in the log: now and then a test
-# process under Wine ends at its start, before it has printed a line.
+# The held desktop lasts from one test process to the next.
 test-windows: build-windows
 	scripts/check-wide-stack-moves.sh build/windows
-	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows --repeat until-pass:2
+	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows
 
 # Every C++ file that git tracks, in the style of .clang-format as Debian's
 # clang-format 14 reads it: other versions break some lines differently.
@@ -59,8 +61,12 @@ check-format: format-tool
 format: format-tool
 	$(LIST_CPP_FILES) | xargs -0 clang-format -i
 
-# The style first: a fault there shows before the long builds.
-test: check-format test-linux test-sanitize test-fuzz test-windows
+# The style first: a fault there shows before the long builds. .ci/run
+# times each phase.
+TEST_PHASES := check-format test-linux test-sanitize test-fuzz test-windows
+test: $(TEST_PHASES)
+test-phases:
+	@echo $(TEST_PHASES)
 
 run: build-windows
 	scripts/run-window.sh build/windows $(SAMPLE)

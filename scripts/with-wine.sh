@@ -14,29 +14,33 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-export WINEDEBUG=-all
+# VANTREL_WINEDEBUG, for instance +seh,+process,+loaddll, traces a run.
+export WINEDEBUG=${VANTREL_WINEDEBUG:--all}
 # Wine maps command lines and file names through the Unix locale: UTF-8 keeps
 # names beyond ASCII intact, whatever locale the caller has.
 export LC_ALL=C.UTF-8
 # No debugger dialog on a crash, no desktop menus, no Mono or Gecko prompts.
 export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
 
-display=
-for number in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-    display=$number
-    break
-  fi
-done
-[ -n "$display" ] || { echo "with-wine: no free X display number" >&2; exit 1; }
-
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes the first free display number itself and says which: a number
+# chosen here could be taken by another session starting at the same moment,
+# whose Xvfb would then serve both and, when it ended, end this session's
+# windows too.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   kill "$xvfb_pid" >/dev/null 2>&1 || true
+  rm -f "$display_file"
 }
 trap cleanup EXIT
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+  sleep 0.1
+done
+display=$(tr -dc 0-9 <"$display_file")
+[ -n "$display" ] || { echo "with-wine: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
 for _ in $(seq 1 100); do
   xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break

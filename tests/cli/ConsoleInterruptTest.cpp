@@ -1,6 +1,4 @@
-// Windows only: the console's control events and how the handler ends. The
-// batch's end, once reported, stays so: each test needs a process of its own,
-// as CTest gives it.
+// Windows only: the console's control events and how the handler ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "BatchSettings.h"
+#include "CaseProcess.h"
 #include "ConsoleInterrupt.h"
 
 namespace {
@@ -23,8 +22,9 @@ TEST(ConsoleInterrupt, CtrlCAndCtrlBreakAbortTheBatchAndReturnAtOnce) {
 }
 
 // Windows ends the process when the handler returns: it must not return
-// before the batch has ended.
+// before the batch has ended. The batch's end, once reported, stays so.
 TEST(ConsoleInterrupt, CloseWaitsForTheBatchToEnd) {
+  if (RunCaseInNewProcess()) return;
   AbortRequested = false;
   std::atomic<bool> returned{false};
   std::thread closing([&] {

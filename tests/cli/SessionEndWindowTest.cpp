@@ -1,7 +1,5 @@
 // Windows only: log-off and shutdown as the hidden window gets them, sent
-// from another thread as Windows sends them. The batch's end, once reported,
-// stays so: like the control events' tests, each test needs a process of its
-// own, as CTest gives it.
+// from another thread as Windows sends them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "BatchSettings.h"
+#include "CaseProcess.h"
 #include "ConsoleInterrupt.h"
 #include "SessionEndWindow.h"
 
@@ -60,8 +59,10 @@ TEST_F(SessionEndWindowTest, TheQueryLetsTheSessionEndAndStopsNothing) {
 }
 
 // Windows may end the process once WM_ENDSESSION returns: it returns only
-// when the batch has ended; a session that goes on after all is let go.
+// when the batch has ended; a session that goes on after all is let go. The
+// batch's end, once reported, stays so.
 TEST_F(SessionEndWindowTest, TheEndWaitsForTheBatchToEnd) {
+  if (RunCaseInNewProcess()) return;
   EXPECT_TRUE(ReturnsWithin(WM_ENDSESSION, FALSE, std::chrono::seconds(2))) << "the session goes on";
   EXPECT_FALSE(AbortRequested);
   EXPECT_FALSE(ReturnsWithin(WM_ENDSESSION, TRUE, std::chrono::milliseconds(500)))

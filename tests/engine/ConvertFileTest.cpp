@@ -8,6 +8,7 @@
 #include "RecordingUserInterface.h"
 #include "ReferenceRules.h"
 #include "TestFiles.h"
+#include "UnprivilegedUser.h"
 #include "scan/SentenceScanner.h"
 
 namespace {
@@ -53,7 +54,12 @@ TEST_F(ConvertFileTest, WritesTheSentencesOnePerLineAndReportsEachStep) {
       NATIVE("report:Completed: ") + output + NATIVE("   3 lines\r\n"),
       NATIVE("status:"),
   };
-  EXPECT_EQ(Ui.Events, expected);
+  // A wait for the output's thread (the commit on a busy disk) yields as
+  // often as it lasts: there a run of yields stands for one.
+  std::vector<NativeString> events = Ui.Events;
+  const auto yieldAgain = [](const NativeString& a, const NativeString& b) { return a == b && a == NATIVE("yield"); };
+  events.erase(std::unique(events.begin(), events.end(), yieldAgain), events.end());
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(ConvertFileTest, OneSentenceIsReportedAsLines) {
@@ -113,12 +119,17 @@ TEST_F(ConvertFileTest, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
 #endif
 }
 
+// On Windows the read-only attribute is what refuses the output, for every
+// user; Wine run as root reports the attribute but would write the file.
 TEST_F(ConvertFileTest, AReadOnlyExistingOutputIsAWriteError) {
+  if (RunCaseAsUnprivilegedUser()) return;
   WriteBytes(Folder / "in_T.nmea", "kept");
   std::filesystem::permissions(Folder / "in_T.nmea",
                                std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  if (std::ofstream(Folder / "in_T.nmea", std::ios::app))
-    GTEST_SKIP() << "read-only files can be written here (running as root)";
+#ifndef _WIN32
+  ASSERT_FALSE(std::ofstream(Folder / "in_T.nmea", std::ios::app))
+      << "this user writes read-only files, so the case shows nothing";
+#endif
   EXPECT_EQ(ConvertFile(Ui, Input(Gga + "\n")), FileFailed);
   EXPECT_EQ(Ui.ReportLines.back(), NATIVE("* File write error: ") + Native(Folder / "in_T.nmea") + NATIVE("\r\n"));
   std::filesystem::permissions(Folder / "in_T.nmea", std::filesystem::perms::owner_all);

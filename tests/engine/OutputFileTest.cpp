@@ -2,6 +2,7 @@
 // leave in the folder, and what a replaced output keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +25,8 @@
 #include <unistd.h>
 #endif
 
-#include "BatchSettings.h"
 #include "TestFiles.h"
+#include "UnprivilegedUser.h"
 #include "output/OutputCommit.h"
 #include "output/OutputFile.h"
 #include "system/FileAccess.h"
@@ -236,23 +237,49 @@ TEST(OutputFile, AnOutputWithOtherHardLinksIsWrittenForAllOfThem) {
 }
 
 // The seam's calls, of which the one counted down to fails: as a disk that
-// fails a write, a read or a flush, or cannot grow a file, fails it.
+// fails a write, a read or a flush, or cannot grow a file, fails it. The
+// calls on the earlier output are recorded, each with the size it asks for.
 long CallsUntilFailure = 0;
+bool FailedGrowthExtends = false;  // as on a disk that fills during the growth
+fs::path RecordedEarlier;
+std::vector<std::string> EarlierCalls;
 
 bool Failing() { return CallsUntilFailure > 0 && --CallsUntilFailure == 0; }
+
+void Record(TFileHandle file, const std::string& call) {
+  if (IsSameFile(Native(RecordedEarlier), file)) EarlierCalls.push_back(call);
+}
 
 const TOutputCalls FailingCalls = [] {
   TOutputCalls calls = SystemOutputCalls;
   calls.Read = [](TFileHandle file, char* buffer, std::size_t size, std::size_t& count) {
+    Record(file, "read");
     return !Failing() && SystemOutputCalls.Read(file, buffer, size, count);
   };
   calls.Write = [](TFileHandle file, const char* bytes, std::size_t size) {
+    Record(file, "write");
     return !Failing() && SystemOutputCalls.Write(file, bytes, size);
   };
-  calls.Rewind = [](TFileHandle file) { return !Failing() && SystemOutputCalls.Rewind(file); };
-  calls.Size = [](TFileHandle file, std::int64_t& size) { return !Failing() && SystemOutputCalls.Size(file, size); };
-  calls.Resize = [](TFileHandle file, std::int64_t size) { return !Failing() && SystemOutputCalls.Resize(file, size); };
-  calls.Flush = [](TFileHandle file) { return !Failing() && SystemOutputCalls.Flush(file); };
+  calls.Rewind = [](TFileHandle file) {
+    Record(file, "rewind");
+    return !Failing() && SystemOutputCalls.Rewind(file);
+  };
+  calls.Size = [](TFileHandle file, std::int64_t& size) {
+    Record(file, "size");
+    return !Failing() && SystemOutputCalls.Size(file, size);
+  };
+  calls.Resize = [](TFileHandle file, std::int64_t size) {
+    Record(file, "resize " + std::to_string(size));
+    if (!Failing()) return SystemOutputCalls.Resize(file, size);
+    std::int64_t before = 0;
+    if (FailedGrowthExtends && SystemOutputCalls.Size(file, before) && size > before)
+      SystemOutputCalls.Resize(file, before + (size - before) / 2);
+    return false;
+  };
+  calls.Flush = [](TFileHandle file) {
+    Record(file, "flush");
+    return !Failing() && SystemOutputCalls.Flush(file);
+  };
   return calls;
 }();
 
@@ -268,6 +295,7 @@ struct TInPlaceCase {
   const char* Legend;
   std::size_t EarlierSize;
   std::size_t NewSize;
+  bool FailedGrowthExtends = false;
 };
 
 void PrintTo(const TInPlaceCase& c, std::ostream* out) { *out << c.Legend; }
@@ -277,13 +305,16 @@ const TInPlaceCase InPlaceCases[] = {
     {"a larger new output", 300000, 2183798},
     {"a smaller new output", 2183798, 300000},
     {"one of the same size", 1100000, 1100000},
+    {"a larger new output on a disk that fills during the growth", 300000, 2183798, true},
 };
 
 class CommitInPlace : public testing::TestWithParam<TInPlaceCase> {};
 
 // An earlier output with a second hard link is written over in place; every
 // call of that commit fails in turn, once, and the earlier output stays as it
-// was, under both names, until a run in which no call fails.
+// was, under both names, until a run in which no call fails. That run ends
+// with the earlier output cut to the new size and flushed after its last
+// write, so that a crash then finds the whole new output.
 TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
   const TInPlaceCase& c = GetParam();
   const TTempFolder folder;
@@ -293,6 +324,8 @@ TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
   WriteBytes(path, earlier);
   fs::create_hard_link(path, folder / "linked.nmea");
   const TListing before = Listing(folder.Path());
+  FailedGrowthExtends = c.FailedGrowthExtends;
+  RecordedEarlier = path;
   bool committed = false;
   long failing = 1;
   for (; !committed && failing < 100; ++failing) {
@@ -301,6 +334,7 @@ TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
       ASSERT_TRUE(output);
       ASSERT_TRUE(output->Write(bytes));
       CallsUntilFailure = failing;
+      EarlierCalls.clear();
       committed = output->Commit();
       const bool failed = CallsUntilFailure == 0;
       CallsUntilFailure = 0;
@@ -317,6 +351,10 @@ TEST_P(CommitInPlace, AFailingStepLeavesTheEarlierOutputByteForByte) {
   ASSERT_TRUE(committed);
   EXPECT_GT(failing, 10) << "the commit takes its calls through the seam";
   EXPECT_EQ(Listing(folder.Path()), (TListing{{"linked.nmea", bytes}, {"out.nmea", bytes}}));
+  const auto lastWrite = std::find(EarlierCalls.rbegin(), EarlierCalls.rend(), "write").base();
+  EXPECT_EQ(std::vector<std::string>(lastWrite, EarlierCalls.end()),
+            (std::vector<std::string>{"resize " + std::to_string(c.NewSize), "flush"}))
+      << "the calls on the earlier output after its last write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CommitInPlace, testing::ValuesIn(InPlaceCases));
@@ -392,6 +430,7 @@ struct TAtCommitCase {
   // Changes what stands at the path during the run; false when it cannot.
   std::function<bool(const fs::path& output, const fs::path& input)> Change;
   bool Committed;
+  bool NeedsPermissionBits = false;  // which root ignores
 };
 
 void PrintTo(const TAtCommitCase& c, std::ostream* out) { *out << c.Legend; }
@@ -410,7 +449,7 @@ const TAtCommitCase AtCommitCases[] = {
        WriteBytes(output, Other);
        return MakeReadOnly(output);
      },
-     false},
+     false, true},
     {"a folder appeared", false, [](const fs::path& output, const fs::path&) { return fs::create_directory(output); },
      false},
     {"the input appeared under the output's name", false,
@@ -427,7 +466,7 @@ const TAtCommitCase AtCommitCases[] = {
      },
      true},
     {"the earlier output became read only", true,
-     [](const fs::path& output, const fs::path&) { return MakeReadOnly(output); }, false},
+     [](const fs::path& output, const fs::path&) { return MakeReadOnly(output); }, false, true},
     {"the earlier output went", true, [](const fs::path& output, const fs::path&) { return fs::remove(output); }, true},
 };
 
@@ -439,6 +478,7 @@ class AtTheCommit : public testing::TestWithParam<TAtCommitCase> {};
 // as it was.
 TEST_P(AtTheCommit, WhatStandsAtThePathIsCheckedAsAnEarlierOutput) {
   const TAtCommitCase& c = GetParam();
+  if (c.NeedsPermissionBits && RunCaseAsUnprivilegedUser()) return;
   const TTempFolder folder;
   const fs::path path = folder / "out.nmea";
   const fs::path inputPath = folder / "in.nmea";
@@ -453,7 +493,7 @@ TEST_P(AtTheCommit, WhatStandsAtThePathIsCheckedAsAnEarlierOutput) {
     ASSERT_TRUE(output->Write(Sentence + Sentence));
     if (!c.Change(path, inputPath)) {
       CloseFile(*input);
-      GTEST_SKIP() << "this user writes read-only files";
+      FAIL() << "this user writes read-only files, so the case shows nothing";
     }
     const TListing changed = Listing(folder.Path());
     EXPECT_EQ(output->Commit(), c.Committed);
@@ -612,6 +652,7 @@ TEST(OutputFile, AReplacedOutputKeepsItsPermissionsAndOwner) {
 // It could not be copied to be put back, so it is refused at the start, not
 // at the commit.
 TEST(OutputFile, AWriteOnlyEarlierOutputWithOtherLinksIsNotWrittenOver) {
+  if (RunCaseAsUnprivilegedUser()) return;
   const TTempFolder folder;
   const fs::path path = folder / "out.nmea";
   WriteBytes(path, Earlier);
@@ -620,7 +661,7 @@ TEST(OutputFile, AWriteOnlyEarlierOutputWithOtherLinksIsNotWrittenOver) {
   const bool readable = access(path.c_str(), R_OK) == 0;
   const bool refused = !CreateOutputFile(Native(path), {});
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  if (readable) GTEST_SKIP() << "this user reads write-only files";
+  ASSERT_FALSE(readable) << "this user reads write-only files, so the case shows nothing";
   EXPECT_TRUE(refused);
   EXPECT_EQ(ReadBytes(path), Earlier);
 }
