@@ -54,12 +54,9 @@ TEST_F(ConvertFileTest, WritesTheSentencesOnePerLineAndReportsEachStep) {
       NATIVE("report:Completed: ") + output + NATIVE("   3 lines\r\n"),
       NATIVE("status:"),
   };
-  // A wait for the output's thread (the commit on a busy disk) yields as
-  // often as it lasts: there a run of yields stands for one.
-  std::vector<NativeString> events = Ui.Events;
-  const auto yieldAgain = [](const NativeString& a, const NativeString& b) { return a == b && a == NATIVE("yield"); };
-  events.erase(std::unique(events.begin(), events.end(), yieldAgain), events.end());
-  EXPECT_EQ(events, expected);
+  // An output of one chunk is written and committed where the scan runs, so
+  // no wait for the output's thread yields between them.
+  EXPECT_EQ(Ui.Events, expected);
 }
 
 TEST_F(ConvertFileTest, OneSentenceIsReportedAsLines) {
