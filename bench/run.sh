@@ -41,7 +41,7 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Wpedantic -municode -
 cli=build/linux/src/cli/vantrel-cli
 cp build/windows/src/cli/vantrel-cli.exe "$work/win/"
 # Beside its copy the window program keeps its settings file out of the build.
-window_exe=build/windows/src/Vantrel.exe
+window_exe=build/windows/src/app/Vantrel.exe
 [ -f "$window_exe" ] && cp "$window_exe" "$work/win/"
 
 # ---- The test log ----------------------------------------------------------

@@ -10,5 +10,5 @@ cd "$root"
 scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64 googletest nsis zip osslsigncode
 cmake --preset windows
 cmake --build --preset windows --target Vantrel vantrel-cli vantrel-path
-packaging/package.sh build/windows/generated/Version.h build/windows/src/Vantrel.exe build/windows/src/cli/vantrel-cli.exe \
+packaging/package.sh build/windows/generated/Version.h build/windows/src/app/Vantrel.exe build/windows/src/cli/vantrel-cli.exe \
   build/windows/src/setup/vantrel-path.exe dist

@@ -10,7 +10,7 @@ sample=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$root/build/sample
 mkdir -p "$work"
-cp "$build/src/Vantrel.exe" "$work/"
+cp "$build/src/app/Vantrel.exe" "$work/"
 cp "$sample" "$work/"
 name=$(basename "$sample")
 cd "$work"

@@ -7,7 +7,7 @@ build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/src/Vantrel.exe" "$root/samples/ublox-zed-f9t-ubx_nmea_l5.log" "$work/"
+cp "$build/src/app/Vantrel.exe" "$root/samples/ublox-zed-f9t-ubx_nmea_l5.log" "$work/"
 cd "$work"
 
 "$root/scripts/with-wine.sh" bash -c '
