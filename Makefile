@@ -43,9 +43,15 @@ test-fuzz fuzz: build-fuzz
 
 # Wine cannot show a misaligned wide move with the stack; the executables can.
 # The held desktop lasts from one test process to the next.
+# A test process that Wine ended at its start, before a byte, is started once
+# more (scripts/wine-test-process.sh); the phase names each and fails on two.
+WINE_RESTARTS := build/windows/wine-restarts.txt
 test-windows: build-windows
 	scripts/check-wide-stack-moves.sh build/windows
-	scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows
+	rm -f $(WINE_RESTARTS)
+	status=0; VANTREL_WINE_RESTARTS=$(CURDIR)/$(WINE_RESTARTS) \
+	  scripts/with-wine.sh --hold-desktop build/windows/tests/app/hold-desktop.exe ctest --preset windows || status=$$?; \
+	  scripts/wine-restarts.sh $(WINE_RESTARTS) && exit $$status
 
 # Every C++ file that git tracks, in the style of .clang-format as Debian's
 # clang-format 14 reads it: other versions break some lines differently.

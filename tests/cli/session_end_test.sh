@@ -65,7 +65,7 @@ truncate -s 4G cancelled/gap.nmea
 printf '$GPGGA,2*48\r\n' >>cancelled/gap.nmea
 (
   cd cancelled || exit 1
-  wine "$program" gap.nmea >../report.txt 2>/dev/null &
+  wine "$program" gap.nmea 2>../report.txt >/dev/null &
   tool=$!
   wait_for 10 'grep -q "^File open: gap.nmea" ../report.txt && [ "$(ls | wc -l)" -gt 1 ]'
   wine "$helper" --cancelled >../helper.txt
