@@ -19,4 +19,3 @@ extern NativeString Postfix;
 
 // The folder the outputs go into; empty: each beside its input.
 extern NativeString OutputFolder;
-

@@ -47,6 +47,7 @@ Reference::TAccounted AccountOfFile(const std::filesystem::path& path, TScanMode
     EXPECT_TRUE(accounting.InputCovered());
   }
   result.Rejects = rejects.Lines;
+  result.Repaired = rejects.Repaired;
   return result;
 }
 
@@ -84,6 +85,7 @@ void ExpectReferenceAccount(const std::string& input, const char* legend, bool c
     if (compareCandidates) {
       EXPECT_EQ(got.Rejects, expected.Rejects) << legend << ", " << modeName;
     }
+    EXPECT_EQ(got.Repaired, expected.Repaired) << legend << ", " << modeName;
   }
   const Reference::TAccounted alone = AccountOfFile(folder / "in.nmea", TScanMode::WithoutRejects);
   EXPECT_TRUE(alone.Account == expected.Account)
