@@ -19,3 +19,4 @@ extern NativeString Postfix;
 
 // The folder the outputs go into; empty: each beside its input.
 extern NativeString OutputFolder;
+
