@@ -18,11 +18,9 @@ namespace Reference {
 
 inline bool IsPrintable(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126; }
 
-// The first rule a candidate fails, by its report name; "" for a sentence.
-inline std::string ReasonOf(std::string_view c) {
-  if (c.size() < 10) return "short";
-  if (c[1] != 'G' && c[1] != 'B') return "talker";
-  if (c[6] != ',') return "comma";
+// "no_checksum" or "bad_digits" when the checksum field of c, at least
+// five long, fails; "" when it can be read.
+inline std::string ChecksumFieldFault(std::string_view c) {
   std::size_t p = 0;  // position, from 1, of the first "*" at length - 4 or later
   for (std::size_t position = c.size() - 4; position <= c.size(); ++position)
     if (c[position - 1] == '*') {
@@ -35,8 +33,25 @@ inline std::string ReasonOf(std::string_view c) {
   while (!piece.empty() && static_cast<unsigned char>(piece.back()) <= 32) piece.pop_back();
   bool digits = !piece.empty();
   for (char d : piece) digits = digits && IsHexDigit(d);
-  if (!digits) return "bad_digits";
+  return digits ? "" : "bad_digits";
+}
+
+// The first rule a candidate fails, by its report name; "" for a sentence.
+inline std::string ReasonOf(std::string_view c) {
+  if (c.size() < 10) return "short";
+  if (c[1] != 'G' && c[1] != 'B') return "talker";
+  if (c[6] != ',') return "comma";
+  if (const std::string fault = ChecksumFieldFault(c); !fault.empty()) return fault;
   return CheckSentence(c) ? "" : "wrong_checksum";
+}
+
+// A whole line shaped as an encapsulated sentence: "!" first, no "$",
+// printable, and the shape of a sentence but for the talker letter.
+inline bool IsEncapsulated(std::string_view line) {
+  if (line.size() < 10 || line[0] != '!' || line[6] != ',') return false;
+  for (char c : line)
+    if (c == '$' || !IsPrintable(c)) return false;
+  return ChecksumFieldFault(line).empty();
 }
 
 inline TRejectReason ReasonNamed(const std::string& name) {
@@ -144,6 +159,10 @@ inline TAccounted Account(std::string_view data, std::size_t maxSentence = std::
     if (i < data.size() && !ended) continue;
     const std::string_view line = data.substr(lineStart, i - lineStart);
     const std::size_t dollar = line.find('$');
+    if (ended && IsEncapsulated(line)) {
+      ++account.Encapsulated.Lines;
+      account.Encapsulated.Addresses.Add(line.substr(1, 5));
+    }
     if (dollar != std::string_view::npos) {
       const std::string_view raw = line.substr(dollar);
       std::string candidate;

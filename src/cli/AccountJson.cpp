@@ -136,6 +136,14 @@ void AppendExtent(std::string& json, const TLogAccount& account, const std::vect
   json += '}';
 }
 
+void AppendEncapsulated(std::string& json, const TLogAccount& account) {
+  json += ", \"encapsulated\": {";
+  AppendMember(json, "lines", account.Encapsulated.Lines);
+  json += ", \"addresses\": ";
+  AppendAddresses(json, account.Encapsulated.Addresses);
+  json += '}';
+}
+
 // Everything but "schema" and "file"; inputs names the input of each first
 // line, in a batch.
 std::string AccountMembers(const TLogAccount& account, const std::vector<NativeString>* inputs) {
@@ -173,6 +181,7 @@ std::string AccountMembers(const TLogAccount& account, const std::vector<NativeS
   AppendMember(json, "outside", account.OutsideBytes());
   json += '}';
   AppendExtent(json, account, inputs);
+  AppendEncapsulated(json, account);
   json += '}';
   return json;
 }

@@ -11,7 +11,8 @@
 //    "candidates": 91000, "nonprintable": 40, "outside": 8080},
 //    "runs": {"count": 12, "longest": {"line": 400, "lines": 9}},
 //    "stretch": {"bytes": 2210, "lines": 31, "offset": 30112},
-//    "repaired": {"count": 1, "line": 77, "offset": 5630}}
+//    "repaired": {"count": 1, "line": 77, "offset": 5630},
+//    "encapsulated": {"lines": 0, "addresses": {}}}
 // A file that failed before it was read to its end has a line of its own:
 //   {"schema": 2, "file": "gone.nmea", "error": "Can not open: gone.nmea (No such file or directory)"}
 

@@ -78,7 +78,11 @@ NativeString AccountBody(const TLogAccount& account, const std::vector<NativeStr
   text += NATIVE("  Bytes: ") + Number(account.InputBytes) + NATIVE(" read, ") + Number(account.CandidateBytes) +
           NATIVE(" in candidates, ") + Number(account.NonPrintableBytes) + NATIVE(" not printable in them,") +
           NativeString(LineBreak) + NATIVE("    ") + Number(account.OutsideBytes()) + NATIVE(" outside them");
-  return text + NativeString(LineBreak) + ExtentLines(account, inputs);
+  text += NativeString(LineBreak) + ExtentLines(account, inputs);
+  if (account.Encapsulated.Lines != 0)
+    text += AddressLines(NATIVE("  Encapsulated (!): ") + Number(account.Encapsulated.Lines) + NATIVE(" lines,"),
+                         account.Encapsulated.Addresses, 4);
+  return text;
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ def check_sums(account, where, problems, batch):
         problems.append(f"{where}: runs {runs} do not fit {rejected} rejected lines")
     if account["stretch"]["bytes"] > account["bytes"]["input"] and not batch:
         problems.append(f"{where}: the stretch is longer than the input")
+    if sum(account["encapsulated"]["addresses"].values()) != account["encapsulated"]["lines"]:
+        problems.append(f"{where}: encapsulated addresses do not add up to its lines")
     repaired = account["repaired"]
     if repaired["count"] > account["kept"] or (repaired["count"] == 0) != (repaired["line"] is None):
         problems.append(f"{where}: repaired {repaired} does not fit {account['kept']} kept")
@@ -115,6 +117,8 @@ def main():
         for name in ["lines", "kept", "tails", "cut"]:
             if batch[name] != sum(a[name] for a in inputs):
                 problems.append(f"batch: {name} is not the sum of the inputs'")
+        if batch["encapsulated"]["lines"] != sum(a["encapsulated"]["lines"] for a in inputs):
+            problems.append("batch: encapsulated.lines is not the sum of the inputs'")
         for group in ["runs", "repaired"]:
             if batch[group]["count"] != sum(a[group]["count"] for a in inputs):
                 problems.append(f"batch: {group}.count is not the sum of the inputs'")

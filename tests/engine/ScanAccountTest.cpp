@@ -230,6 +230,30 @@ TEST_P(ScanAccountOnPath, TellsTheExtentOfTheDamage) {
                            "a kept line's CR LF at the block border");
 }
 
+// Lines that begin with "!" and are shaped as sentences are counted apart
+// from the examined lines, also where they cross a block's border.
+TEST_P(ScanAccountOnPath, CountsEncapsulatedSentencesApart) {
+  const std::string ais = "!AIVDM,1,1,,A,13aG,0*2D";
+  const std::string input = ais + "\r\n" + "!AIVDO,1*00\n" +  // a sum is not checked
+                            "!AIVDM,1$GPGGA\n" +              // an examined line
+                            "x!AIVDM,1,1*00\n" +              // "!" not first
+                            "!AIVDM,1,1*0\x01\n" +            // not printable
+                            "!AIVDM1,1*00\n" +                // no "," seventh
+                            "!AIVDM,1,1\n" +                  // no checksum field
+                            "!AIVDM,1,1*00";                  // no line end
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  const Reference::TAccounted got = AccountOfFile(folder / "in.nmea", TScanMode::Through);
+  EXPECT_EQ(got.Account.Encapsulated.Lines, 2u);
+  EXPECT_EQ(got.Account.Encapsulated.Addresses.Sorted(),
+            (std::vector<std::pair<std::string, std::uint64_t>>{{"AIVDM", 1}, {"AIVDO", 1}}));
+  EXPECT_EQ(got.Account.Lines(), 1u);
+  ExpectReferenceAccount(input, "encapsulated");
+  for (std::size_t padding = BlockSize - 30; padding <= BlockSize; padding += 3)
+    ExpectReferenceAccount(std::string(padding, 'x') + "\r\n" + ais + "\r\n" + Gga + "\n!AIVDM,1$\n" + ais + "\n",
+                           "encapsulated across the block border");
+}
+
 // The mix of the scanner's own agreement test, with each kind of damage.
 TEST_P(ScanAccountOnPath, AgreesWithTheRestatementAtEveryOffset) {
   const std::string lines[] = {Gga,

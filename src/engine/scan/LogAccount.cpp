@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "CheckSentence.h"
+
 namespace {
 
 std::string AddressOf(std::uint64_t key) {
@@ -73,6 +75,12 @@ TLineSpot InInput(const TLineSpot& spot, std::size_t input) { return {spot.Line,
 
 }  // namespace
 
+void TLogAccount::CountIfEncapsulated(std::string_view line) {
+  if (!IsLongEnough(line) || line[0] != EncapsulationStart || !HasComma(line) || !FindChecksumField(line)) return;
+  ++Encapsulated.Lines;
+  Encapsulated.Addresses.Add(AddressFieldOf(line));
+}
+
 void TLogAccount::AddUp(const TLogAccount& other, std::size_t input) {
   Kept += other.Kept;
   Tails += other.Tails;
@@ -97,6 +105,8 @@ void TLogAccount::AddUp(const TLogAccount& other, std::size_t input) {
     Stretch = other.Stretch;
     Stretch.Input = input;
   }
+  Encapsulated.Lines += other.Encapsulated.Lines;
+  Encapsulated.Addresses.AddUp(other.Encapsulated.Addresses);
   if (Repaired.Count == 0 && other.Repaired.Count != 0) Repaired.First = InInput(other.Repaired.First, input);
   Repaired.Count += other.Repaired.Count;
 }

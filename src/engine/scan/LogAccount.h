@@ -109,6 +109,13 @@ struct TRepaired {
   bool operator==(const TRepaired&) const = default;
 };
 
+// The encapsulated sentences (SentenceRules.h), counted per address field.
+struct TEncapsulated {
+  std::uint64_t Lines = 0;
+  TAddressCounts Addresses;
+  bool operator==(const TEncapsulated&) const = default;
+};
+
 // The address field of a rejected line's candidate, the five characters
 // behind its "$", as far as it has them; a cut line's is not known.
 inline std::string_view RejectedAddressOf(std::string_view candidate, bool cut) {
@@ -130,6 +137,7 @@ struct TLogAccount {
   TRejectRuns Runs;
   TStretch Stretch;
   TRepaired Repaired;
+  TEncapsulated Encapsulated;
 
   std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
   // The rejected lines are cut or dropped (LineReasons.h).
@@ -150,6 +158,9 @@ struct TLogAccount {
     Addresses.Add(AddressFieldOf(sentence));
   }
   void CountRejected(TRejectReason reason, const TLineSpot& spot);
+  // line: the whole line, when it is shaped as an encapsulated sentence;
+  // else nothing is counted.
+  void CountIfEncapsulated(std::string_view line);
   // Adds the account of the batch's input number input.
   void AddUp(const TLogAccount& other, std::size_t input);
 

@@ -49,6 +49,13 @@ struct TLogAccountState {
   bool StretchAfterCr = false;
   bool AfterLineEnd = false;  // the byte before the block is a CR or LF
 
+  // A line that begins with "!", while its end is still to come: its first
+  // and its last bytes, which decide its shape, and whether it has held
+  // only printable bytes and no "$" so far.
+  bool InEncapsulated = false;
+  bool EncapsulatedClean = false;
+  std::string EncapsulatedEnds;  // the first SentenceHeadLength bytes and the last ChecksumFieldReach
+
   bool InputEnded = false;
 
   std::string Uncollected;  // room for a line that the scan passed over
@@ -95,6 +102,7 @@ struct TLogAccountState {
       CloseLine(Scanned, 0);
       Reject(TRejectReason::Unended, candidate, RawOfBlocksBefore());
     }
+    InEncapsulated = false;  // a line without its line end is no sentence
     const std::uint64_t bytes = Scanned - StretchFrom;
     if (bytes > Account.Stretch.Bytes)
       Account.Stretch = {bytes, LineEnds - StretchLineEnds + (AfterLineEnd ? 0 : 1), StretchFrom, 0};

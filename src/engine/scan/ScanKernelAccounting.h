@@ -296,6 +296,56 @@ struct TLogAccounting {
 
   void CandidateCut() { State.Cut = true; }
 
+  // The bytes [from, to) of a line that begins with "!" and goes on
+  // beyond the block: what decides its shape.
+  void FollowEncapsulated(const TBlock& block, std::size_t from, std::size_t to) {
+    State.EncapsulatedClean = State.EncapsulatedClean && !AnyBetween(block.Masks.Dollars, from, to) &&
+                              !AnyBetween(block.Masks.NotPrintable, from, to);
+    // The bytes between the first and the last ones matter to no rule.
+    std::string& ends = State.EncapsulatedEnds;
+    ends.append(block.Text(from, to));
+    if (ends.size() > SentenceHeadLength + ChecksumFieldReach)
+      ends.erase(SentenceHeadLength, ends.size() - SentenceHeadLength - ChecksumFieldReach);
+  }
+
+  // The line that begins with "!" ended; its shape is judged on its first
+  // and last bytes, which is all that rules 2, 4 and 5 read.
+  void EndEncapsulated() {
+    State.InEncapsulated = false;
+    if (State.EncapsulatedClean) State.Account.CountIfEncapsulated(State.EncapsulatedEnds);
+  }
+
+  // The lines that begin in [block.Begin, end) with "!": those within it
+  // are counted at once, one that goes on beyond it is followed.
+  void CountEncapsulated(const TBlock& block, std::size_t end) {
+    std::size_t from = block.Begin;
+    if (State.InEncapsulated) {
+      const std::size_t lineEnd = std::min(FindNext(block.Masks.LineEnds, from), end);
+      FollowEncapsulated(block, from, lineEnd);
+      if (lineEnd == end) return;
+      EndEncapsulated();
+      from = lineEnd + 1;
+    } else if (!State.AfterLineEnd && State.Scanned != 0) {
+      from = FindNext(block.Masks.LineEnds, from) + 1;
+    }
+    // from is a line's first byte; the next one is behind its line end.
+    for (; from < end; from = FindNext(block.Masks.LineEnds, from) + 1) {
+      if (block.Base[from] != EncapsulationStart) continue;
+      const std::size_t lineEnd = FindNext(block.Masks.LineEnds, from);
+      if (lineEnd < end && !AnyBetween(block.Masks.Dollars, from, lineEnd) &&
+          !AnyBetween(block.Masks.NotPrintable, from, lineEnd)) {
+        State.Account.CountIfEncapsulated(block.Text(from, lineEnd));
+        continue;
+      }
+      if (lineEnd < end) continue;
+      State.InEncapsulated = true;
+      State.EncapsulatedClean = true;
+      State.EncapsulatedEnds.clear();
+      FollowEncapsulated(block, from, end);
+      return;
+    }
+  }
+
   // The scan leaves the block at end; candidateEmpty: it follows no line.
   VANTREL_SCAN_TARGET void EndBlock(const TBlock& block, std::size_t end, bool candidateEmpty) {
     if (State.InLine && candidateEmpty) CloseEmptiedLine(block, end);
@@ -305,6 +355,7 @@ struct TLogAccounting {
       if (State.Rejects) State.AppendRaw(block.Text(RawFrom, end));
     }
     CountLineEnds(block, end);
+    CountEncapsulated(block, end);
     if (end != block.Begin) {
       State.AfterCr = block.Base[end - 1] == '\r';
       State.AfterLineEnd = IsLineEnd(block.Base[end - 1]);
