@@ -14,13 +14,18 @@ NativeString Native(std::string_view ascii) { return NativeString(ascii.begin(),
 constexpr std::size_t Columns = 80;
 
 // "head GPGGA 7, GPGSV 5, ..." as lines of at most Columns characters, each
-// further one indented by indent spaces.
-NativeString AddressLines(NativeString head, const TAddressCounts& addresses, std::size_t indent) {
+// further one indented by indent spaces; beyond the shown most frequent
+// ones, "and 12 more".
+NativeString AddressLines(NativeString head, const TAddressCounts& addresses, std::size_t indent,
+                          std::size_t shown = TAddressCounts::MaxAddressFields + 1) {
   NativeString text;
   NativeString line = std::move(head);
   bool first = true;
-  for (const auto& [address, count] : addresses.Sorted()) {
-    const NativeString item = Native(address) + NATIVE(" ") + Number(count);
+  const auto sorted = addresses.Sorted();
+  for (std::size_t i = 0; i < sorted.size() && i <= shown; ++i) {
+    const auto& [address, count] = sorted[i];
+    const NativeString item = i == shown ? NATIVE("and ") + Number(sorted.size() - shown) + NATIVE(" more")
+                                         : Native(address) + NATIVE(" ") + Number(count);
     if (!first) line += NATIVE(",");
     if (!first && line.size() + 1 + item.size() > Columns) {
       text += line + NativeString(LineBreak);
@@ -72,7 +77,9 @@ NativeString AccountBody(const TLogAccount& account, const std::vector<NativeStr
     const TLineSpot& last = account.LastOf(reason);
     text += NATIVE("    the last ") + InInput(last.Input, inputs) + NATIVE("at line ") + Number(last.Line) +
             NATIVE(", offset ") + Number(last.Offset) + NativeString(LineBreak);
-    text += AddressLines(NATIVE("   "), account.AddressesOf(reason), 4);
+    // A binary record makes a new field of every line it spoils.
+    constexpr std::size_t shownDropped = 8;
+    text += AddressLines(NATIVE("   "), account.AddressesOf(reason), 4, shownDropped);
   }
   if (!account.Addresses.Sorted().empty()) text += AddressLines(NATIVE("  Kept:"), account.Addresses, 4);
   text += NATIVE("  Bytes: ") + Number(account.InputBytes) + NATIVE(" read, ") + Number(account.CandidateBytes) +
