@@ -65,7 +65,7 @@ grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0
 printf '!AIVDM,1,1,,A,13aG?N0P00PD;88MD5MTDww@2<0L,0*2D\r\n!AIVDM,1,1,,B,13aG,0*00\r\n$GPGGA,\0\0\205\377*7A\r\n' >ais.nmea
 cli --stats=json --rejects ais-rejects.txt ais.nmea >ais.json 2>/dev/null || fail "AIS: exit status $?"
 python3 "$check_json" "$schema" ais.json >checked.txt || fail "AIS: $(head -c 600 checked.txt)"
-grep -q '"repaired": {"count": 1, "line": 3, "offset": 74}, "encapsulated": {"lines": 2, "addresses": {"AIVDM": 2}}}$' ais.json ||
+grep -q '"repaired": {"count": 1, "line": 3, "offset": 74}, "encapsulated": {"lines": 2, "addresses": {"AIVDM": 2}}}$' <(text ais.json) ||
   fail "AIS: $(cat ais.json)"
 [ "$(text ais-rejects.txt | sed -n 2p)" = $'3\t74\trepaired\t$GPGGA,*7A\traw $GPGGA,\\x00\\x00\\x85\\xFF*7A' ] ||
   fail "AIS: the repaired sentence in the list: $(cat ais-rejects.txt)"
