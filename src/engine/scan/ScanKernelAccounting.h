@@ -316,7 +316,9 @@ struct TLogAccounting {
   }
 
   // The lines that begin in [block.Begin, end) with "!": those within it
-  // are counted at once, one that goes on beyond it is followed.
+  // are counted at once, one that goes on beyond it is followed. A "!" is
+  // rare in a log, so the search goes from one to the next, not from line to
+  // line.
   void CountEncapsulated(const TBlock& block, std::size_t end) {
     std::size_t from = block.Begin;
     if (State.InEncapsulated) {
@@ -325,19 +327,20 @@ struct TLogAccounting {
       if (lineEnd == end) return;
       EndEncapsulated();
       from = lineEnd + 1;
-    } else if (!State.AfterLineEnd && State.Scanned != 0) {
-      from = FindNext(block.Masks.LineEnds, from) + 1;
     }
-    // from is a line's first byte; the next one is behind its line end.
-    for (; from < end; from = FindNext(block.Masks.LineEnds, from) + 1) {
-      if (block.Base[from] != EncapsulationStart) continue;
+    const std::string_view text = block.Text(0, end);
+    for (from = text.find(EncapsulationStart, from); from != std::string_view::npos;
+         from = text.find(EncapsulationStart, from + 1)) {
+      const bool lineStart = from == block.Begin ? State.AfterLineEnd || State.Scanned == 0
+                                                 : IsLineEnd(block.Base[from - 1]);
+      if (!lineStart) continue;
       const std::size_t lineEnd = FindNext(block.Masks.LineEnds, from);
-      if (lineEnd < end && !AnyBetween(block.Masks.Dollars, from, lineEnd) &&
-          !AnyBetween(block.Masks.NotPrintable, from, lineEnd)) {
-        State.Account.CountIfEncapsulated(block.Text(from, lineEnd));
+      if (lineEnd < end) {
+        if (!AnyBetween(block.Masks.Dollars, from, lineEnd) && !AnyBetween(block.Masks.NotPrintable, from, lineEnd))
+          State.Account.CountIfEncapsulated(block.Text(from, lineEnd));
+        from = lineEnd;
         continue;
       }
-      if (lineEnd < end) continue;
       State.InEncapsulated = true;
       State.EncapsulatedClean = true;
       State.EncapsulatedEnds.clear();
