@@ -210,11 +210,27 @@ struct TLogAccounting {
   }
 
   // The kept sentence of the open line, which ends at lineEnd, lost bytes.
-  VANTREL_SCAN_TARGET void Repaired(const TBlock& block, std::size_t lineEnd, std::string_view sentence) {
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void Repaired(const TBlock& block, std::size_t lineEnd,
+                                                              std::string_view sentence) {
     TRepaired& repaired = State.Account.Repaired;
     if (repaired.Count++ == 0 || State.Rejects) Number(block);
     if (repaired.Count == 1) repaired.First = State.Spot;
     if (State.Rejects) State.Rejects->TakeRepaired({State.Spot, sentence, RawLine(block, lineEnd)});
+  }
+
+  // The stretch before the open line, bytes long, is the longest so far.
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void RecordStretch(const TBlock& block, std::uint64_t bytes) {
+    Number(block);
+    State.Account.Stretch = {bytes, State.Spot.Line - 1 - State.StretchLineEnds, State.StretchFrom, 0};
+  }
+
+  // The kept line that holds bytes that are not printable.
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void KeptWithRemovals(const TBlock& block, std::size_t lineEnd,
+                                                                      std::string_view sentence) {
+    const std::uint64_t nonPrintable = NonPrintableIn(block, LineFrom, lineEnd);
+    NoteRemovals(block, LineFrom, lineEnd, nonPrintable);
+    State.CloseLine(InInput(block, lineEnd), nonPrintable);
+    if (sentence.size() > State.PrintableBehind) Repaired(block, lineEnd, sentence);
   }
 
   // The open line, which ends at lineEnd, gave a sentence: the stretch
@@ -222,10 +238,8 @@ struct TLogAccounting {
   // line end, CR LF included.
   VANTREL_SCAN_TARGET void EndStretch(const TBlock& block, std::size_t lineEnd) {
     const std::uint64_t bytes = State.Spot.Offset - State.StretchFrom;
-    if (bytes > State.Account.Stretch.Bytes) {
-      Number(block);
-      State.Account.Stretch = {bytes, State.Spot.Line - 1 - State.StretchLineEnds, State.StretchFrom, 0};
-    }
+    if (bytes > State.Account.Stretch.Bytes) [[unlikely]]
+      RecordStretch(block, bytes);
     State.StretchFrom = InInput(block, lineEnd) + 1;
     State.StretchCounted = false;
     if (block.Base[lineEnd] == '\r') {
@@ -240,14 +254,10 @@ struct TLogAccounting {
   VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start,
                                 bool printable) {
     const std::string_view sentence = line.substr(start);
-    if (printable) {
+    if (printable)
       State.CloseLine(InInput(block, lineEnd), 0);
-    } else {
-      const std::uint64_t nonPrintable = NonPrintableIn(block, LineFrom, lineEnd);
-      NoteRemovals(block, LineFrom, lineEnd, nonPrintable);
-      State.CloseLine(InInput(block, lineEnd), nonPrintable);
-      if (sentence.size() > State.PrintableBehind) Repaired(block, lineEnd, sentence);
-    }
+    else
+      KeptWithRemovals(block, lineEnd, sentence);
     State.Account.CountKept(sentence, start != 0 || State.Cut);
     State.RunLines = 0;
     EndStretch(block, lineEnd);
