@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TLogAccountState accounting(account, &rejects);
   if (Scan(log, seed, &accounting) != expected) std::abort();
   const Reference::TAccounted accounted = Reference::Account(log);
-  if (!(account == accounted.Account) || rejects.Lines != accounted.Rejects) std::abort();
+  if (!(account == accounted.Account) || rejects.Lines != accounted.Rejects || rejects.Repaired != accounted.Repaired)
+    std::abort();
 
   // The account alone skips the bytes of the lines the scan passes over.
   TLogAccount alone;

@@ -57,6 +57,93 @@ void AppendMember(std::string& json, std::string_view name, std::uint64_t value)
   json += std::to_string(value);
 }
 
+// In a batch, inputs names the input of a line or stretch.
+void AppendFile(std::string& json, std::size_t input, const std::vector<NativeString>* inputs) {
+  if (inputs) json += "\"file\": " + JsonString((*inputs)[input]) + ", ";
+}
+
+void AppendSpotMembers(std::string& json, const TLineSpot& spot, const std::vector<NativeString>* inputs) {
+  AppendFile(json, spot.Input, inputs);
+  AppendMember(json, "line", spot.Line);
+  json += ", ";
+  AppendMember(json, "offset", spot.Offset);
+}
+
+void AppendSpot(std::string& json, const TLineSpot& spot, const std::vector<NativeString>* inputs) {
+  json += '{';
+  AppendSpotMembers(json, spot, inputs);
+  json += '}';
+}
+
+void AppendAddresses(std::string& json, const TAddressCounts& addresses) {
+  json += '{';
+  const char* separator = "";
+  for (const auto& [address, count] : addresses.Sorted()) {
+    json += separator;
+    json += JsonString(NativeString(address.begin(), address.end()));
+    json += ": " + std::to_string(count);
+    separator = ", ";
+  }
+  json += '}';
+}
+
+// An object of a member per reason whose count is above 0.
+template <class TAppendOfReason>
+void AppendPerReason(std::string& json, const TLogAccount& account, TAppendOfReason appendOf) {
+  json += '{';
+  const char* separator = "";
+  for (const TRejectReason reason : RejectReasons) {
+    if (account.Count(reason) == 0) continue;
+    json += separator;
+    json += '"';
+    json += RejectReasonName(reason);
+    json += "\": ";
+    appendOf(reason);
+    separator = ", ";
+  }
+  json += '}';
+}
+
+// "runs", "stretch" and "repaired", behind the bytes.
+void AppendExtent(std::string& json, const TLogAccount& account, const std::vector<NativeString>* inputs) {
+  json += ", \"runs\": {";
+  AppendMember(json, "count", account.Runs.Count);
+  json += ", \"longest\": ";
+  if (account.Runs.Count == 0) {
+    json += "null";
+  } else {
+    json += '{';
+    AppendFile(json, account.Runs.Longest.Input, inputs);
+    AppendMember(json, "line", account.Runs.Longest.Line);
+    json += ", ";
+    AppendMember(json, "lines", account.Runs.LongestLines);
+    json += '}';
+  }
+  json += "}, \"stretch\": {";
+  AppendFile(json, account.Stretch.Input, inputs);
+  AppendMember(json, "bytes", account.Stretch.Bytes);
+  json += ", ";
+  AppendMember(json, "lines", account.Stretch.Lines);
+  json += ", ";
+  AppendMember(json, "offset", account.Stretch.Offset);
+  json += "}, \"repaired\": {";
+  AppendMember(json, "count", account.Repaired.Count);
+  json += ", ";
+  if (account.Repaired.Count == 0)
+    json += "\"line\": null, \"offset\": null";
+  else
+    AppendSpotMembers(json, account.Repaired.First, inputs);
+  json += '}';
+}
+
+void AppendEncapsulated(std::string& json, const TLogAccount& account) {
+  json += ", \"encapsulated\": {";
+  AppendMember(json, "lines", account.Encapsulated.Lines);
+  json += ", \"addresses\": ";
+  AppendAddresses(json, account.Encapsulated.Addresses);
+  json += '}';
+}
+
 // Everything but "schema" and "file"; inputs names the input of each first
 // line, in a batch.
 std::string AccountMembers(const TLogAccount& account, const std::vector<NativeString>* inputs) {
@@ -76,31 +163,15 @@ std::string AccountMembers(const TLogAccount& account, const std::vector<NativeS
     AppendMember(json, RejectReasonName(reason), account.Count(reason));
     separator = ", ";
   }
-  json += "}, \"first\": {";
-  separator = "";
-  for (const TRejectReason reason : RejectReasons) {
-    if (account.Count(reason) == 0) continue;
-    const TLineSpot& spot = account.FirstOf(reason);
-    json += separator;
-    json += '"';
-    json += RejectReasonName(reason);
-    json += "\": {";
-    if (inputs) json += "\"file\": " + JsonString((*inputs)[spot.Input]) + ", ";
-    AppendMember(json, "line", spot.Line);
-    json += ", ";
-    AppendMember(json, "offset", spot.Offset);
-    json += '}';
-    separator = ", ";
-  }
-  json += "}, \"addresses\": {";
-  separator = "";
-  for (const auto& [address, count] : account.Addresses.Sorted()) {
-    json += separator;
-    json += JsonString(NativeString(address.begin(), address.end()));
-    json += ": " + std::to_string(count);
-    separator = ", ";
-  }
-  json += "}, \"bytes\": {";
+  json += "}, \"dropped_addresses\": ";
+  AppendPerReason(json, account, [&](TRejectReason reason) { AppendAddresses(json, account.AddressesOf(reason)); });
+  json += ", \"first\": ";
+  AppendPerReason(json, account, [&](TRejectReason reason) { AppendSpot(json, account.FirstOf(reason), inputs); });
+  json += ", \"last\": ";
+  AppendPerReason(json, account, [&](TRejectReason reason) { AppendSpot(json, account.LastOf(reason), inputs); });
+  json += ", \"addresses\": ";
+  AppendAddresses(json, account.Addresses);
+  json += ", \"bytes\": {";
   AppendMember(json, "input", account.InputBytes);
   json += ", ";
   AppendMember(json, "candidates", account.CandidateBytes);
@@ -108,7 +179,10 @@ std::string AccountMembers(const TLogAccount& account, const std::vector<NativeS
   AppendMember(json, "nonprintable", account.NonPrintableBytes);
   json += ", ";
   AppendMember(json, "outside", account.OutsideBytes());
-  json += "}}";
+  json += '}';
+  AppendExtent(json, account, inputs);
+  AppendEncapsulated(json, account);
+  json += '}';
   return json;
 }
 

@@ -42,23 +42,59 @@ NativeString NativeOfUtf8(const std::string& bytes) {
 #endif
 }
 
+std::string Escaped(std::string_view raw) {
+  std::string text;
+  for (const char c : raw) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\')
+      text += "\\\\";
+    else if (byte >= 32 && byte <= 126)
+      text += c;
+    else
+      text += "\\x" + Hex2(byte);
+  }
+  return text;
+}
+
+std::string ListedHead(const TLineSpot& spot, std::string_view kind, std::string_view candidate) {
+  std::string text = std::to_string(spot.Line) + '\t' + std::to_string(spot.Offset) + '\t';
+  text += kind;
+  text += '\t';
+  text += candidate;
+  return text;
+}
+
+// The raw bytes, where they are others than the candidate's.
+std::string RawField(const TRawBytes& raw, std::string_view candidate) {
+  if (!raw.Whole)
+    return "\tfirst " + std::to_string(RawHeadLength) + " bytes " + Escaped(raw.Bytes.substr(0, RawHeadLength));
+  if (raw.Bytes == candidate) return {};
+  return "\traw " + Escaped(raw.Bytes);
+}
+
 }  // namespace
 
 std::string RejectLine(const TRejectedLine& line) {
-  std::string text = std::to_string(line.Spot.Line) + '\t' + std::to_string(line.Spot.Offset) + '\t';
-  text += RejectReasonName(line.Reason);
-  text += '\t';
-  text += line.Candidate;
+  std::string text = ListedHead(line.Spot, RejectReasonName(line.Reason), line.Candidate);
   if (line.Reason == TRejectReason::WrongChecksum) {
-    if (const auto pair = ChecksumPairOf(line.Candidate))
+    if (const auto pair = ChecksumPairOf(line.Candidate)) {
       text += "\twritten " + Hex2(pair->Written) + ", computed " + Hex2(pair->Computed);
+      const auto raw = line.Raw.Whole ? RawChecksumOf(line.Candidate, line.Raw.Bytes) : std::nullopt;
+      if (raw && *raw != pair->Computed) text += ", over the raw bytes " + Hex2(*raw);
+    }
   }
-  return text;
+  return text + RawField(line.Raw, line.Candidate);
+}
+
+std::string RepairedLine(const TRepairedLine& line) {
+  return ListedHead(line.Spot, "repaired", line.Sentence) + RawField(line.Raw, line.Sentence);
 }
 
 void TRejectsList::BeginInput(NativeStringView name) { Write("# " + Utf8Of(name) + "\n"); }
 
 void TRejectsList::Take(const TRejectedLine& line) { Write(RejectLine(line) + "\n"); }
+
+void TRejectsList::TakeRepaired(const TRepairedLine& line) { Write(RepairedLine(line) + "\n"); }
 
 void TRejectsList::Write(std::string_view text) {
   FGathered += text;

@@ -1,10 +1,16 @@
 #pragma once
 // The list of the lines that were not kept (--rejects): a line per examined
 // line, its line number, offset, reason and candidate separated by tabs (a
-// candidate holds printable bytes only, so never a tab), and for a wrong
+// candidate holds printable bytes only, so never a tab); for a wrong
 // checksum the one written and the one computed, which tells a flipped bit
-// from a wrong baud rate. Each input's lines follow a line "# " and its name.
-// Written as bytes, the names in UTF-8; into a console as its text.
+// from a wrong baud rate, and the one over the raw bytes where they give
+// another; and where the line's bytes in the input were others than its
+// candidate's, those bytes ("raw ..."), or for a cut line the first 64 of
+// them ("first 64 bytes ..."), the bytes that are not printable and "\" as
+// \xNN and \\. A kept sentence that lost bytes is listed as "repaired",
+// with its raw bytes, so that a filter on the reasons leaves it out. Each
+// input's lines follow a line "# " and its name. Written as bytes, the names
+// in UTF-8; into a console as its text.
 
 #include <cstdio>
 #include <string>
@@ -16,6 +22,8 @@
 
 // "17\t1304\twrong_checksum\t$GPGGA,...*6E\twritten 6E, computed 6A"
 std::string RejectLine(const TRejectedLine& line);
+// "18\t1380\trepaired\t$GPGGA,*7A\traw $GPGGA,\x00\x85\xFF*7A"
+std::string RepairedLine(const TRepairedLine& line);
 
 class TRejectsList final : public TRejectSink {
 public:
@@ -29,6 +37,7 @@ public:
 
   void BeginInput(NativeStringView name);
   void Take(const TRejectedLine& line) override;
+  void TakeRepaired(const TRepairedLine& line) override;
   // Writes what is gathered; false once a write has failed.
   bool Flush();
   // The system's reason for the first failed write.

@@ -74,7 +74,10 @@ TEST_F(ConsoleStreamTest, TheRejectsListReachesAConsoleAsItsText) {
   const auto stream = OpenConsoleStream(File, FakeApi);
   TRejectsList rejects(*stream);
   rejects.BeginInput(L"C:\\航跡\\résumé 🛰.nmea");
-  rejects.Take({.Spot = {.Line = 2, .Offset = 13}, .Reason = TRejectReason::Short, .Candidate = "$GPGGA"});
+  rejects.Take({.Spot = {.Line = 2, .Offset = 13},
+                .Reason = TRejectReason::Short,
+                .Candidate = "$GPGGA",
+                .Raw = {"$GPGGA", true}});
   EXPECT_TRUE(rejects.Flush());
   EXPECT_EQ(Fake.Written, L"# C:\\航跡\\résumé 🛰.nmea\n2\t13\tshort\t$GPGGA\n");
   EXPECT_EQ(FileBytes(), "");

@@ -32,7 +32,7 @@ def validate(value, schema, root, where, problems):
         if not any(isinstance(value, names[t]) and not isinstance(value, bool) for t in allowed):
             problems.append(f"{where}: {value!r} is not of type {types}")
             return
-    if "minimum" in schema and value < schema["minimum"]:
+    if "minimum" in schema and isinstance(value, int) and value < schema["minimum"]:
         problems.append(f"{where}: {value} is below {schema['minimum']}")
     if isinstance(value, dict):
         for name in schema.get("required", []):
@@ -63,9 +63,29 @@ def check_sums(account, where, problems, batch):
     counts = dict(dropped, cut=account["cut"])
     if set(account["first"]) != {reason for reason, count in counts.items() if count > 0}:
         problems.append(f"{where}: first has {sorted(account['first'])}, the counts above 0 {counts}")
-    for reason, spot in account["first"].items():
-        if ("file" in spot) != batch:
-            problems.append(f"{where}: first.{reason} {'lacks' if batch else 'has'} a file")
+    for member in ["first", "last", "dropped_addresses"]:
+        if set(account[member]) != set(account["first"]):
+            problems.append(f"{where}: {member} has {sorted(account[member])}, first {sorted(account['first'])}")
+    for member in ["first", "last"]:
+        for reason, spot in account[member].items():
+            if ("file" in spot) != batch:
+                problems.append(f"{where}: {member}.{reason} {'lacks' if batch else 'has'} a file")
+            if (spot["line"], spot["offset"]) < (account["first"][reason]["line"], account["first"][reason]["offset"]) and not batch:
+                problems.append(f"{where}: {member}.{reason} stands before the first")
+    for reason, addresses in account["dropped_addresses"].items():
+        if sum(addresses.values()) != counts[reason] or list(addresses.values()) != sorted(addresses.values(), reverse=True):
+            problems.append(f"{where}: dropped_addresses.{reason} does not add up to its count, most frequent first")
+    rejected = account["lines"] - account["kept"]
+    runs = account["runs"]
+    if (runs["count"] == 0) != (rejected == 0) or (runs["longest"] is not None and runs["longest"]["lines"] > rejected):
+        problems.append(f"{where}: runs {runs} do not fit {rejected} rejected lines")
+    if account["stretch"]["bytes"] > account["bytes"]["input"] and not batch:
+        problems.append(f"{where}: the stretch is longer than the input")
+    if sum(account["encapsulated"]["addresses"].values()) != account["encapsulated"]["lines"]:
+        problems.append(f"{where}: encapsulated addresses do not add up to its lines")
+    repaired = account["repaired"]
+    if repaired["count"] > account["kept"] or (repaired["count"] == 0) != (repaired["line"] is None):
+        problems.append(f"{where}: repaired {repaired} does not fit {account['kept']} kept")
     addresses = list(account["addresses"].values())
     if sum(addresses) != account["kept"] or addresses != sorted(addresses, reverse=True):
         problems.append(f"{where}: addresses do not add up to kept, most frequent first: {account['addresses']}")
@@ -97,6 +117,13 @@ def main():
         for name in ["lines", "kept", "tails", "cut"]:
             if batch[name] != sum(a[name] for a in inputs):
                 problems.append(f"batch: {name} is not the sum of the inputs'")
+        if batch["encapsulated"]["lines"] != sum(a["encapsulated"]["lines"] for a in inputs):
+            problems.append("batch: encapsulated.lines is not the sum of the inputs'")
+        for group in ["runs", "repaired"]:
+            if batch[group]["count"] != sum(a[group]["count"] for a in inputs):
+                problems.append(f"batch: {group}.count is not the sum of the inputs'")
+        if batch["stretch"]["bytes"] != max(a["stretch"]["bytes"] for a in inputs):
+            problems.append("batch: the stretch is not the longest of the inputs'")
         for group in ["dropped", "bytes"]:
             for name in batch[group]:
                 if batch[group][name] != sum(a[group][name] for a in inputs):

@@ -150,7 +150,7 @@ fi
 expect "-- ends the options" 1 '' '^\* Can not open: --version \(.+\)$' -- -- --version
 cp "$data/ac12_binary.log" st.nmea
 expect "--stats" 0 '' '^Account of st\.nmea: 67 lines examined, ' -- --stats st.nmea
-expect "--stats=json" 0 '^\{"schema": 1, "file": "st\.nmea", ' '^Completed: st_T\.nmea ' -- --stats=json st.nmea
+expect "--stats=json" 0 '^\{"schema": 2, "file": "st\.nmea", ' '^Completed: st_T\.nmea ' -- --stats=json st.nmea
 [ "$(wc -l <out.txt)" = 1 ] || fail "--stats=json: standard output holds more than the account: $(cat out.txt)"
 expect "--stats with a form it does not know" 2 '' '^vantrel-cli: --stats takes text or json, not: xml$' -- \
   --stats=xml st.nmea

@@ -137,7 +137,7 @@ for form in text json; do
   for inputs in "a.log" "a.log b.log"; do
     # shellcheck disable=SC2086 # the inputs are words
     cli --stats=$form $inputs >out.txt 2>report.txt || fail "--stats=$form $inputs: exit status $?"
-    if [ $form = text ]; then stream=report.txt batch='^Account of the batch: '; else stream=out.txt batch='^\{"schema": 1, "file": null, '; fi
+    if [ $form = text ]; then stream=report.txt batch='^Account of the batch: '; else stream=out.txt batch='^\{"schema": 2, "file": null, '; fi
     count=$(text $stream | grep -cE "$batch")
     wanted=0
     [ "$inputs" = "a.log" ] || wanted=1

@@ -38,10 +38,10 @@ grep -q '^Completed: ac12_binary_T.log ' report.lf || fail "--stats=json: no rep
 cp "$data/ac12_binary.log" "航跡.log"
 cli --stats=json "航跡.log" missing.log >report.txt 2>/dev/null
 text report.txt >report.lf
-grep -q '^{"schema": 1, "file": "\\u822a\\u8de1.log", ' report.lf || fail "--stats=json: a name beyond ASCII: $(cat report.lf)"
-grep -Eqx '\{"schema": 1, "file": "missing.log", "error": "Can not open: missing.log \(.+\)"\}' report.lf ||
+grep -q '^{"schema": 2, "file": "\\u822a\\u8de1.log", ' report.lf || fail "--stats=json: a name beyond ASCII: $(cat report.lf)"
+grep -Eqx '\{"schema": 2, "file": "missing.log", "error": "Can not open: missing.log \(.+\)"\}' report.lf ||
   fail "--stats=json: a file not opened: $(cat report.lf)"
-grep -q '^{"schema": 1, "file": null, "lines": 67, ' report.lf || fail "--stats=json: the batch of one read file: $(cat report.lf)"
+grep -q '^{"schema": 2, "file": null, "lines": 67, ' report.lf || fail "--stats=json: the batch of one read file: $(cat report.lf)"
 python3 "$check_json" "$schema" report.lf >checked.txt || fail "--stats=json with a failure: $(head -c 600 checked.txt)"
 
 # ---- --stats: the human form ----------------------------------------------
@@ -50,10 +50,25 @@ text report.txt >report.lf
 grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0 cut, 32 dropped' report.lf &&
   grep -qx '  talker: 29, the first at line 19, offset 838' report.lf &&
   grep -qx '  Kept: GPGSV 15, GPGGA 5, GPGSA 5, GPRMC 5, GPZDA 5' report.lf &&
-  grep -qx '  Bytes: 4300 read, 3199 in candidates, 348 not printable in them, 753 outside them' report.lf &&
+  grep -qx '  Bytes: 4300 read, 3199 in candidates, 348 not printable in them,' report.lf &&
+  grep -qx '    753 outside them' report.lf &&
+  grep -A2 -x '  talker: 29, the first at line 19, offset 838' report.lf | tail -n 2 | tr '\n' '|' |
+  grep -qx '    the last at line 82, offset 4122|    PASHR 29|' &&
+  ! grep -v '^Account of \|\.log\|^File open: \|^Completed: ' report.lf | grep -q '.\{81\}' &&
   grep -q '^Account of the batch: ' report.lf &&
   grep -q '^  talker: [0-9]*, the first in ac12_binary.log at line 19, offset 838$' report.lf ||
   fail "--stats: $(head -c 1200 report.lf)"
+
+# ---- AIS lines, and a sentence that lost binary bytes ----------------------
+# The AIS lines are counted apart; the repaired sentence is listed as its
+# own kind, with the bytes that stood in the file.
+printf '!AIVDM,1,1,,A,13aG?N0P00PD;88MD5MTDww@2<0L,0*2D\r\n!AIVDM,1,1,,B,13aG,0*00\r\n$GPGGA,\0\0\205\377*7A\r\n' >ais.nmea
+cli --stats=json --rejects ais-rejects.txt ais.nmea >ais.json 2>/dev/null || fail "AIS: exit status $?"
+python3 "$check_json" "$schema" ais.json >checked.txt || fail "AIS: $(head -c 600 checked.txt)"
+grep -q '"repaired": {"count": 1, "line": 3, "offset": 74}, "encapsulated": {"lines": 2, "addresses": {"AIVDM": 2}}}$' <(text ais.json) ||
+  fail "AIS: $(cat ais.json)"
+[ "$(text ais-rejects.txt | sed -n 2p)" = $'3\t74\trepaired\t$GPGGA,*7A\traw $GPGGA,\\x00\\x00\\x85\\xFF*7A' ] ||
+  fail "AIS: the repaired sentence in the list: $(cat ais-rejects.txt)"
 
 # ---- --rejects: where the damage of a log begins ---------------------------
 # A clean log with a bit flipped in every 101st byte from the middle of line

@@ -47,6 +47,7 @@ Reference::TAccounted AccountOfFile(const std::filesystem::path& path, TScanMode
     EXPECT_TRUE(accounting.InputCovered());
   }
   result.Rejects = rejects.Lines;
+  result.Repaired = rejects.Repaired;
   return result;
 }
 
@@ -84,6 +85,7 @@ void ExpectReferenceAccount(const std::string& input, const char* legend, bool c
     if (compareCandidates) {
       EXPECT_EQ(got.Rejects, expected.Rejects) << legend << ", " << modeName;
     }
+    EXPECT_EQ(got.Repaired, expected.Repaired) << legend << ", " << modeName;
   }
   const Reference::TAccounted alone = AccountOfFile(folder / "in.nmea", TScanMode::WithoutRejects);
   EXPECT_TRUE(alone.Account == expected.Account)
@@ -184,6 +186,72 @@ TEST_P(ScanAccountOnPath, CountsLinesAsAnEditorDoes) {
   }
   ExpectReferenceAccount("$GP" + std::string(9000, '\x01') + "GGA,1*4B\r\n" + bad + "\r\n",
                          "binary bytes across blocks");
+}
+
+// The extent of the damage in a small log: the last line of each reason,
+// the rejected lines by address field, the runs of them, the longest
+// stretch without a sentence and the repaired sentence, as counted by hand.
+TEST_P(ScanAccountOnPath, TellsTheExtentOfTheDamage) {
+  const std::string input = Gga + "\r\n" +           // 1 at 0
+                            "$GPGGA,1*4C\r\n" +      // 2 at 13
+                            "noise\r\n" +            // 3 at 26
+                            "$XPGGA,1*54\r\n" +      // 4 at 33
+                            Gga + "\r\n" +           // 5 at 46
+                            "$GPG\x01GA,1*4B\r\n" +  // 6 at 59, repaired
+                            "$GPGGA,1*4C\r\n" +      // 7 at 73
+                            "$GP\r\n";               // 8 at 86
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  const Reference::TAccounted got = AccountOfFile(folder / "in.nmea", TScanMode::Through);
+  const TLogAccount& a = got.Account;
+  using TCounts = std::vector<std::pair<std::string, std::uint64_t>>;
+  EXPECT_EQ(a.FirstOf(TRejectReason::WrongChecksum), (TLineSpot{2, 13, 0}));
+  EXPECT_EQ(a.LastOf(TRejectReason::WrongChecksum), (TLineSpot{7, 73, 0}));
+  EXPECT_EQ(a.LastOf(TRejectReason::Short), (TLineSpot{8, 86, 0}));
+  EXPECT_EQ(a.AddressesOf(TRejectReason::WrongChecksum).Sorted(), (TCounts{{"GPGGA", 2}}));
+  EXPECT_EQ(a.AddressesOf(TRejectReason::Talker).Sorted(), (TCounts{{"XPGGA", 1}}));
+  EXPECT_EQ(a.AddressesOf(TRejectReason::Short).Sorted(), (TCounts{{"other", 1}}));
+  EXPECT_EQ(a.Runs.Count, 2u);
+  EXPECT_EQ(a.Runs.Longest, (TLineSpot{2, 13, 0}));
+  EXPECT_EQ(a.Runs.LongestLines, 2u);
+  EXPECT_EQ(a.Stretch, (TStretch{33, 3, 13, 0}));
+  EXPECT_EQ(a.Repaired.Count, 1u);
+  EXPECT_EQ(a.Repaired.First, (TLineSpot{6, 59, 0}));
+  EXPECT_EQ(got.Repaired, (std::vector<Reference::TRejected>{{6, 59, "repaired", Gga, "$GPG\x01GA,1*4B", true}}));
+  ExpectReferenceAccount(input, "the extent");
+
+  // Without a sentence the stretch is the whole input; a tail that lost
+  // bytes only before its "$" is no repair.
+  ExpectReferenceAccount("noise\n$GPGGA,1*4C\nxy", "no sentence");
+  ExpectReferenceAccount("$\x01GP" + Gga + "\n", "a tail behind the removed bytes");
+  // A kept line's CR LF across the block border.
+  for (std::size_t padding = BlockSize - 15; padding <= BlockSize - 11; ++padding)
+    ExpectReferenceAccount(std::string(padding, 'x') + "\n" + Gga + "\r\nnoise\r\n" + Gga + "\r\n",
+                           "a kept line's CR LF at the block border");
+}
+
+// Lines that begin with "!" and are shaped as sentences are counted apart
+// from the examined lines, also where they cross a block's border.
+TEST_P(ScanAccountOnPath, CountsEncapsulatedSentencesApart) {
+  const std::string ais = "!AIVDM,1,1,,A,13aG,0*2D";
+  const std::string input = ais + "\r\n" + "!AIVDO,1*00\n" +  // a sum is not checked
+                            "!AIVDM,1$GPGGA\n" +              // an examined line
+                            "x!AIVDM,1,1*00\n" +              // "!" not first
+                            "!AIVDM,1,1*0\x01\n" +            // not printable
+                            "!AIVDM1,1*00\n" +                // no "," seventh
+                            "!AIVDM,1,1\n" +                  // no checksum field
+                            "!AIVDM,1,1*00";                  // no line end
+  const TTempFolder folder;
+  WriteBytes(folder / "in.nmea", input);
+  const Reference::TAccounted got = AccountOfFile(folder / "in.nmea", TScanMode::Through);
+  EXPECT_EQ(got.Account.Encapsulated.Lines, 2u);
+  EXPECT_EQ(got.Account.Encapsulated.Addresses.Sorted(),
+            (std::vector<std::pair<std::string, std::uint64_t>>{{"AIVDM", 1}, {"AIVDO", 1}}));
+  EXPECT_EQ(got.Account.Lines(), 1u);
+  ExpectReferenceAccount(input, "encapsulated");
+  for (std::size_t padding = BlockSize - 30; padding <= BlockSize; padding += 3)
+    ExpectReferenceAccount(std::string(padding, 'x') + "\r\n" + ais + "\r\n" + Gga + "\n!AIVDM,1$\n" + ais + "\n",
+                           "encapsulated across the block border");
 }
 
 // The mix of the scanner's own agreement test, with each kind of damage.

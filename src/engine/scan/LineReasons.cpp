@@ -1,6 +1,7 @@
 #include "LineReasons.h"
 
 #include "CheckSentence.h"
+#include "PrintableBytes.h"
 #include "SentenceRules.h"
 
 std::string_view RejectReasonName(TRejectReason reason) {
@@ -29,6 +30,18 @@ std::optional<TChecksumPair> ChecksumPairOf(std::string_view candidate) {
   const auto field = FindChecksumField(candidate);
   if (!field) return std::nullopt;
   return TChecksumPair{field->Value, XorOfBytes(ChecksummedText(candidate, field->StarIndex))};
+}
+
+std::optional<unsigned> RawChecksumOf(std::string_view candidate, std::string_view raw) {
+  const auto field = FindChecksumField(candidate);
+  if (!field) return std::nullopt;
+  // The star is the candidate's printable byte number StarIndex.
+  std::size_t printable = 0;
+  for (std::size_t at = 0; at != raw.size(); ++at) {
+    if (!IsPrintable(static_cast<unsigned char>(raw[at]))) continue;
+    if (printable++ == field->StarIndex) return XorOfBytes(ChecksummedText(raw, at));
+  }
+  return std::nullopt;
 }
 
 std::optional<TRejectReason> FirstRuleFailed(std::string_view candidate) {

@@ -43,3 +43,9 @@ struct TChecksumPair {
   unsigned Computed;
 };
 std::optional<TChecksumPair> ChecksumPairOf(std::string_view candidate);
+
+// The checksum of the same characters with the bytes that are not printable
+// among them, which the candidate lost: raw is the line as it stood in the
+// input from the candidate's "$". Where a flipped bit made a control byte of
+// a character, this one is a bit away from the written one.
+std::optional<unsigned> RawChecksumOf(std::string_view candidate, std::string_view raw);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "CheckSentence.h"
+
 namespace {
 
 std::string AddressOf(std::uint64_t key) {
@@ -67,16 +69,44 @@ void TLogAccount::CountRejected(TRejectReason reason, const TLineSpot& spot) {
   if (Rejected[index]++ == 0) First[index] = spot;
 }
 
+namespace {
+
+TLineSpot InInput(const TLineSpot& spot, std::size_t input) { return {spot.Line, spot.Offset, input}; }
+
+}  // namespace
+
+void TLogAccount::CountIfEncapsulated(std::string_view line) {
+  if (!IsLongEnough(line) || line[0] != EncapsulationStart || !HasComma(line) || !FindChecksumField(line)) return;
+  ++Encapsulated.Lines;
+  Encapsulated.Addresses.Add(AddressFieldOf(line));
+}
+
 void TLogAccount::AddUp(const TLogAccount& other, std::size_t input) {
   Kept += other.Kept;
   Tails += other.Tails;
   for (std::size_t i = 0; i < RejectReasonCount; ++i) {
     if (other.Rejected[i] == 0) continue;
-    if (Rejected[i] == 0) First[i] = {other.First[i].Line, other.First[i].Offset, input};
+    if (Rejected[i] == 0) First[i] = InInput(other.First[i], input);
+    Last[i] = InInput(other.Last[i], input);
     Rejected[i] += other.Rejected[i];
+    RejectedAddresses[i].AddUp(other.RejectedAddresses[i]);
   }
   Addresses.AddUp(other.Addresses);
   InputBytes += other.InputBytes;
   CandidateBytes += other.CandidateBytes;
   NonPrintableBytes += other.NonPrintableBytes;
+  // A run or a stretch ends with its input.
+  Runs.Count += other.Runs.Count;
+  if (other.Runs.LongestLines > Runs.LongestLines) {
+    Runs.LongestLines = other.Runs.LongestLines;
+    Runs.Longest = InInput(other.Runs.Longest, input);
+  }
+  if (other.Stretch.Bytes > Stretch.Bytes) {
+    Stretch = other.Stretch;
+    Stretch.Input = input;
+  }
+  Encapsulated.Lines += other.Encapsulated.Lines;
+  Encapsulated.Addresses.AddUp(other.Encapsulated.Addresses);
+  if (Repaired.Count == 0 && other.Repaired.Count != 0) Repaired.First = InInput(other.Repaired.First, input);
+  Repaired.Count += other.Repaired.Count;
 }

@@ -58,7 +58,9 @@ struct TNoAccounting {
 // from block to block (LogAccountState.h): told where each line begins and
 // how it ends, it counts the bytes that are not printable in a line that holds
 // some, and the line ends through the block's masks, once a block and up to
-// a line whose number is needed; the kept lines go without their numbers.
+// a line whose number is needed: every rejected line's, and of the kept
+// ones only a repaired one's or one that ends the longest stretch so far.
+// The raw bytes of a line are gathered only for the list of rejects.
 // The reason of a line that was not cut is FirstRuleFailed's, which finds
 // one for every candidate that the scan found no sentence in.
 template <class TBytes>
@@ -67,6 +69,8 @@ struct TLogAccounting {
   std::size_t Counted = 0;   // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
   std::size_t Dollar = 0;    // where the open line begins, when it begins in this block
+  std::size_t RawFrom = 0;   // the open line's raw bytes from here on are this block's
+  bool BeganHere = false;    // the open line begins in this block
 
   std::uint64_t InInput(const TBlock& block, std::size_t position) const {
     return State.Scanned + (position - block.Begin);
@@ -75,12 +79,27 @@ struct TLogAccounting {
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
     Classify<TBytes, TMaskPass::LinesAndReturns>(block.Base, block.Begin, block.End, block.Masks);
     block.LineMasksMade = true;
-    Counted = LineFrom = block.Begin;
+    Counted = LineFrom = RawFrom = block.Begin;
+    if (State.StretchAfterCr && block.Begin != block.End) {
+      State.StretchFrom += block.Base[block.Begin] == '\n';
+      State.StretchAfterCr = false;
+    }
+  }
+
+  // Counts the line ends of [Counted, to), and those before the stretch's
+  // beginning as the count passes it.
+  VANTREL_SCAN_TARGET void CountLineEnds(const TBlock& block, std::size_t to) {
+    if (!State.StretchCounted && State.StretchFrom <= InInput(block, to)) {
+      CountLineEndsTo(block, static_cast<std::size_t>(State.StretchFrom - State.Scanned) + block.Begin);
+      State.StretchLineEnds = State.LineEnds;
+      State.StretchCounted = true;
+    }
+    CountLineEndsTo(block, to);
   }
 
   // Counts the line ends of [Counted, to); an LF right behind a CR ends no
   // further line.
-  VANTREL_SCAN_TARGET void CountLineEnds(const TBlock& block, std::size_t to) {
+  VANTREL_SCAN_TARGET void CountLineEndsTo(const TBlock& block, std::size_t to) {
     if (Counted >= to) return;
     std::uint64_t count = 0;
     for (std::size_t w = Counted / 64; w * 64 < to; ++w) {
@@ -105,13 +124,45 @@ struct TLogAccounting {
     return count;
   }
 
+  // The last byte of [from, to) that is not printable; there is one.
+  std::size_t LastNotPrintable(const TBlock& block, std::size_t from, std::size_t to) const {
+    for (std::size_t word = (to - 1) / 64;; --word) {
+      const std::uint64_t bits = block.Masks.NotPrintable[word] & BitsWithin(word * 64, from, to);
+      if (bits != 0) return word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits));
+    }
+  }
+
+  // The open line's bytes [from, to), nonPrintable of them not printable,
+  // follow its bytes before.
+  void NoteRemovals(const TBlock& block, std::size_t from, std::size_t to, std::uint64_t nonPrintable) {
+    if (nonPrintable != 0)
+      State.PrintableBehind = to - LastNotPrintable(block, from, to) - 1;
+    else if (State.PrintableBehind != TLogAccountState::NoRemoval)
+      State.PrintableBehind += to - from;
+  }
+
+  // The scan passed over the open line's bytes up to to.
+  void Pass(const TBlock& block, std::size_t to) {
+    const std::uint64_t nonPrintable = NonPrintableIn(block, LineFrom, to);
+    State.LineNonPrintable += nonPrintable;
+    NoteRemovals(block, LineFrom, to, nonPrintable);
+    LineFrom = to;
+  }
+
+  // The open line's raw bytes up to its line end at lineEnd.
+  TRawBytes RawLine(const TBlock& block, std::size_t lineEnd) {
+    if (BeganHere) return {block.Text(RawFrom, lineEnd), true};
+    State.AppendRaw(block.Text(RawFrom, lineEnd));
+    return State.RawOfBlocksBefore();
+  }
+
   // A line whose candidate the length limit emptied, which the scan then
   // follows no more, ends at its first line end before to.
   VANTREL_SCAN_TARGET void CloseEmptiedLine(const TBlock& block, std::size_t to) {
     const std::size_t lineEnd = FindNext(block.Masks.LineEnds, LineFrom);
     if (lineEnd >= to) return;
     State.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
-    Reject(block, TRejectReason::Cut, {});
+    Reject(block, lineEnd, TRejectReason::Cut, {});
   }
 
   // A "$" begins a candidate at dollar.
@@ -120,8 +171,7 @@ struct TLogAccounting {
       CloseEmptiedLine(block, dollar);
       if (State.InLine) {
         // The same line goes on: what the scan passed over is counted here.
-        State.LineNonPrintable += NonPrintableIn(block, LineFrom, dollar);
-        LineFrom = dollar;
+        Pass(block, dollar);
         return;
       }
     }
@@ -130,13 +180,16 @@ struct TLogAccounting {
     State.Numbered = false;
     State.Spot.Offset = InInput(block, dollar);
     State.LineNonPrintable = 0;
-    LineFrom = Dollar = dollar;
+    State.PrintableBehind = TLogAccountState::NoRemoval;
+    State.Raw.clear();
+    State.RawLong = false;
+    LineFrom = Dollar = RawFrom = dollar;
+    BeganHere = true;
   }
 
   // The open line's number, counted when first needed: the line begins in
-  // this block when it is not yet known. Only a line on the list of rejects
-  // and the first of each reason need it, and one still open at the end of
-  // its block, which may be either.
+  // this block when it is not yet known. A line still open at the end of
+  // its block is numbered there, as it may need it.
   VANTREL_SCAN_TARGET void Number(const TBlock& block) {
     if (State.Numbered) return;
     CountLineEnds(block, Dollar);
@@ -144,9 +197,11 @@ struct TLogAccounting {
     State.Numbered = true;
   }
 
-  VANTREL_SCAN_TARGET void Reject(const TBlock& block, TRejectReason reason, std::string_view candidate) {
-    if (State.Rejects || State.Account.Count(reason) == 0) Number(block);
-    State.Reject(reason, candidate);
+  // The open line, which ends at lineEnd, gave no sentence.
+  VANTREL_SCAN_TARGET void Reject(const TBlock& block, std::size_t lineEnd, TRejectReason reason,
+                                  std::string_view candidate) {
+    Number(block);
+    State.Reject(reason, candidate, State.Rejects ? RawLine(block, lineEnd) : TRawBytes{});
   }
 
   // printable: the line holds printable bytes only.
@@ -154,11 +209,58 @@ struct TLogAccounting {
     State.CloseLine(InInput(block, lineEnd), printable ? 0 : NonPrintableIn(block, LineFrom, lineEnd));
   }
 
+  // The kept sentence of the open line, which ends at lineEnd, lost bytes.
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void Repaired(const TBlock& block, std::size_t lineEnd,
+                                                              std::string_view sentence) {
+    TRepaired& repaired = State.Account.Repaired;
+    if (repaired.Count++ == 0 || State.Rejects) Number(block);
+    if (repaired.Count == 1) repaired.First = State.Spot;
+    if (State.Rejects) State.Rejects->TakeRepaired({State.Spot, sentence, RawLine(block, lineEnd)});
+  }
+
+  // The stretch before the open line, bytes long, is the longest so far.
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void RecordStretch(const TBlock& block, std::uint64_t bytes) {
+    Number(block);
+    State.Account.Stretch = {bytes, State.Spot.Line - 1 - State.StretchLineEnds, State.StretchFrom, 0};
+  }
+
+  // The kept line that holds bytes that are not printable.
+  __attribute__((noinline)) VANTREL_SCAN_TARGET void KeptWithRemovals(const TBlock& block, std::size_t lineEnd,
+                                                                      std::string_view sentence) {
+    const std::uint64_t nonPrintable = NonPrintableIn(block, LineFrom, lineEnd);
+    NoteRemovals(block, LineFrom, lineEnd, nonPrintable);
+    State.CloseLine(InInput(block, lineEnd), nonPrintable);
+    if (sentence.size() > State.PrintableBehind) Repaired(block, lineEnd, sentence);
+  }
+
+  // The open line, which ends at lineEnd, gave a sentence: the stretch
+  // before it ends at its first "$", and the next one begins behind its
+  // line end, CR LF included.
+  VANTREL_SCAN_TARGET void EndStretch(const TBlock& block, std::size_t lineEnd) {
+    const std::uint64_t bytes = State.Spot.Offset - State.StretchFrom;
+    if (bytes > State.Account.Stretch.Bytes) [[unlikely]]
+      RecordStretch(block, bytes);
+    State.StretchFrom = InInput(block, lineEnd) + 1;
+    State.StretchCounted = false;
+    if (block.Base[lineEnd] == '\r') {
+      if (lineEnd + 1 != block.End)
+        State.StretchFrom += block.Base[lineEnd + 1] == '\n';
+      else
+        State.StretchAfterCr = true;
+    }
+  }
+
   // The line that ends at lineEnd gave the sentence line.substr(start).
   VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start,
                                 bool printable) {
-    Close(block, lineEnd, printable);
-    State.Account.CountKept(line.substr(start), start != 0 || State.Cut);
+    const std::string_view sentence = line.substr(start);
+    if (printable)
+      State.CloseLine(InInput(block, lineEnd), 0);
+    else
+      KeptWithRemovals(block, lineEnd, sentence);
+    State.Account.CountKept(sentence, start != 0 || State.Cut);
+    State.RunLines = 0;
+    EndStretch(block, lineEnd);
   }
 
   // The line that ends at lineEnd, whose candidate is what the scan kept of
@@ -167,7 +269,7 @@ struct TLogAccounting {
                                     bool printable) {
     Close(block, lineEnd, printable);
     const auto failed = State.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
-    Reject(block, failed.value_or(TRejectReason::Cut), candidate);
+    Reject(block, lineEnd, failed.value_or(TRejectReason::Cut), candidate);
   }
 
   // The line [from, lineEnd), printable up to printableEnd, that the scan
@@ -186,7 +288,7 @@ struct TLogAccounting {
       candidate.assign(block.Text(from, printableEnd));
       AppendPrintable<TBytes>(candidate, block, printableEnd, lineEnd);
       const auto failed = State.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
-      Reject(block, failed.value_or(TRejectReason::Cut), candidate);
+      Reject(block, lineEnd, failed.value_or(TRejectReason::Cut), candidate);
       return;
     }
     char ends[head + ChecksumFieldReach];
@@ -199,20 +301,78 @@ struct TLogAccounting {
     }
     LastPrintable(block, from, lineEnd, ends + head);
     const std::string_view candidate(ends, sizeof ends);
-    Reject(block, FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
+    Reject(block, lineEnd, FirstRuleFailed(candidate).value_or(TRejectReason::NoChecksum), candidate);
   }
 
   void CandidateCut() { State.Cut = true; }
+
+  // The bytes [from, to) of a line that begins with "!" and goes on
+  // beyond the block: what decides its shape.
+  void FollowEncapsulated(const TBlock& block, std::size_t from, std::size_t to) {
+    State.EncapsulatedClean = State.EncapsulatedClean && !AnyBetween(block.Masks.Dollars, from, to) &&
+                              !AnyBetween(block.Masks.NotPrintable, from, to);
+    // The bytes between the first and the last ones matter to no rule.
+    std::string& ends = State.EncapsulatedEnds;
+    ends.append(block.Text(from, to));
+    if (ends.size() > SentenceHeadLength + ChecksumFieldReach)
+      ends.erase(SentenceHeadLength, ends.size() - SentenceHeadLength - ChecksumFieldReach);
+  }
+
+  // The line that begins with "!" ended; its shape is judged on its first
+  // and last bytes, which is all that rules 2, 4 and 5 read.
+  void EndEncapsulated() {
+    State.InEncapsulated = false;
+    if (State.EncapsulatedClean) State.Account.CountIfEncapsulated(State.EncapsulatedEnds);
+  }
+
+  // The lines that begin in [block.Begin, end) with "!": those within it
+  // are counted at once, one that goes on beyond it is followed. A "!" is
+  // rare in a log, so the search goes from one to the next, not from line to
+  // line.
+  void CountEncapsulated(const TBlock& block, std::size_t end) {
+    std::size_t from = block.Begin;
+    if (State.InEncapsulated) {
+      const std::size_t lineEnd = std::min(FindNext(block.Masks.LineEnds, from), end);
+      FollowEncapsulated(block, from, lineEnd);
+      if (lineEnd == end) return;
+      EndEncapsulated();
+      from = lineEnd + 1;
+    }
+    const std::string_view text = block.Text(0, end);
+    for (from = text.find(EncapsulationStart, from); from != std::string_view::npos;
+         from = text.find(EncapsulationStart, from + 1)) {
+      const bool lineStart = from == block.Begin ? State.AfterLineEnd || State.Scanned == 0
+                                                 : IsLineEnd(block.Base[from - 1]);
+      if (!lineStart) continue;
+      const std::size_t lineEnd = FindNext(block.Masks.LineEnds, from);
+      if (lineEnd < end) {
+        if (!AnyBetween(block.Masks.Dollars, from, lineEnd) && !AnyBetween(block.Masks.NotPrintable, from, lineEnd))
+          State.Account.CountIfEncapsulated(block.Text(from, lineEnd));
+        from = lineEnd;
+        continue;
+      }
+      State.InEncapsulated = true;
+      State.EncapsulatedClean = true;
+      State.EncapsulatedEnds.clear();
+      FollowEncapsulated(block, from, end);
+      return;
+    }
+  }
 
   // The scan leaves the block at end; candidateEmpty: it follows no line.
   VANTREL_SCAN_TARGET void EndBlock(const TBlock& block, std::size_t end, bool candidateEmpty) {
     if (State.InLine && candidateEmpty) CloseEmptiedLine(block, end);
     if (State.InLine) {
-      State.LineNonPrintable += NonPrintableIn(block, LineFrom, end);
+      Pass(block, end);
       Number(block);
+      if (State.Rejects) State.AppendRaw(block.Text(RawFrom, end));
     }
     CountLineEnds(block, end);
-    if (end != block.Begin) State.AfterCr = block.Base[end - 1] == '\r';
+    CountEncapsulated(block, end);
+    if (end != block.Begin) {
+      State.AfterCr = block.Base[end - 1] == '\r';
+      State.AfterLineEnd = IsLineEnd(block.Base[end - 1]);
+    }
     State.Scanned += end - block.Begin;
   }
 };

@@ -89,6 +89,13 @@ constexpr std::string_view ChecksummedText(std::string_view candidate, std::size
   return starIndex > ChecksumFrom ? candidate.substr(ChecksumFrom, starIndex - ChecksumFrom) : std::string_view();
 }
 
+// Sentences of another kind, encapsulated ones, begin with "!" instead:
+// "!AIVDM,1,1,,A,13aG?N0P00PD;88MD5MTDww@2<0L,0*2D". They are no examined
+// lines, so the account counts them apart: a line without a "$" whose first
+// character is "!", all of it printable, shaped by rules 2, 4 and 5 (the
+// talker letter aside, as "AI" is no talker of rule 3).
+inline constexpr char EncapsulationStart = '!';
+
 // No rule limits the length of a sentence. The scan bounds what it holds of
 // a line all the same: in a line longer than this, only the tails that
 // begin within this distance of the line end are examined, which bounds the
