@@ -10,6 +10,30 @@ NativeString Number(std::uint64_t value) { return DecimalText(static_cast<std::i
 
 NativeString Native(std::string_view ascii) { return NativeString(ascii.begin(), ascii.end()); }
 
+NativeString TimeText(const std::optional<TUtcTime>& time) {
+  return time ? Native(time->Text()) : NativeString(NATIVE("none"));
+}
+
+// The receiver's clock: the log's span, its longest gap, and the time before
+// the first and the last line of each reason.
+NativeString TimeLines(const TLogAccount& account) {
+  const TLogTime& time = account.Time;
+  if (!time.First) return NATIVE("  Time: none, no kept sentence gives one") + NativeString(LineBreak);
+  NativeString text = NATIVE("  Time: ") + TimeText(time.First) + NATIVE(" to ") + TimeText(time.Last);
+  if (time.Gap)
+    text += NATIVE(", the longest gap ") + Native(SecondsText(time.Gap->Milliseconds)) + NATIVE(" s after ") +
+            TimeText(time.Gap->After);
+  text += LineBreak;
+  for (const TRejectReason reason : RejectReasons) {
+    if (account.Count(reason) == 0) continue;
+    const auto index = static_cast<std::size_t>(reason);
+    text += NATIVE("  Time before ") + Native(RejectReasonName(reason)) + NATIVE(": the first ") +
+            TimeText(time.ReasonFirst[index]) + NATIVE(", the last ") + TimeText(time.ReasonLast[index]) +
+            NativeString(LineBreak);
+  }
+  return text;
+}
+
 NativeString AccountBody(const TLogAccount& account, const std::vector<NativeString>* inputs) {
   NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) + NATIVE(" kept (") +
                       Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Cut()) + NATIVE(" cut, ") +
@@ -37,7 +61,8 @@ NativeString AccountBody(const TLogAccount& account, const std::vector<NativeStr
   text += NATIVE("  Bytes: ") + Number(account.InputBytes) + NATIVE(" read, ") + Number(account.CandidateBytes) +
           NATIVE(" in candidates, ") + Number(account.NonPrintableBytes) + NATIVE(" not printable in them, ") +
           Number(account.OutsideBytes()) + NATIVE(" outside them");
-  return text + NativeString(LineBreak);
+  text += LineBreak;
+  return text + TimeLines(account);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LineReasons.h"
+#include "LogTime.h"
 #include "SentenceRules.h"
 
 // Where a line stands: its line number (from 1, CR LF one line end, a lone CR
@@ -88,6 +89,7 @@ struct TLogAccount {
   std::uint64_t InputBytes = 0;
   std::uint64_t CandidateBytes = 0;     // printable, from a line's first "$" to its end
   std::uint64_t NonPrintableBytes = 0;  // dropped inside candidates; a line end ends one
+  TLogTime Time;
 
   std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
   // The rejected lines are cut or dropped (LineReasons.h).
@@ -102,6 +104,7 @@ struct TLogAccount {
     ++Kept;
     Tails += asTail;
     Addresses.Add(AddressFieldOf(sentence));
+    Time.TakeKept(sentence);
   }
   void CountRejected(TRejectReason reason, const TLineSpot& spot);
   // Adds the account of the batch's input number input.
