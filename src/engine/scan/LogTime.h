@@ -54,8 +54,8 @@ constexpr std::uint32_t MillisecondsBetween(const TUtcTime& from, const TUtcTime
 std::string SecondsText(std::uint32_t milliseconds);
 
 struct TLogTime {
-  std::optional<TUtcTime> First;  // of the first kept sentence with a time
-  std::optional<TUtcTime> Last;   // of the last one so far
+  std::optional<TUtcTime> First;    // of the first kept sentence with a time
+  std::optional<TUtcTime> Last;     // of the last one so far
   std::optional<TUtcTime> Reached;  // the furthest the clock got so far
   std::optional<TTimeGap> Gap;      // once the clock went ahead
   // The time before the first and the last rejected line of each reason;

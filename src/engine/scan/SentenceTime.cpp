@@ -13,14 +13,8 @@ struct TTimeField {
 
 // RMC, GGA, GNS: fixes; GLL: a position with its time behind it; ZDA: time
 // and date; GBS, GST, GRS: a fix's errors and residuals, stamped with its time.
-constexpr std::array<TTimeField, 8> TimeFields = {{{"RMC", 1},
-                                                   {"GGA", 1},
-                                                   {"GNS", 1},
-                                                   {"GLL", 5},
-                                                   {"ZDA", 1},
-                                                   {"GBS", 1},
-                                                   {"GST", 1},
-                                                   {"GRS", 1}}};
+constexpr std::array<TTimeField, 8> TimeFields = {
+    {{"RMC", 1}, {"GGA", 1}, {"GNS", 1}, {"GLL", 5}, {"ZDA", 1}, {"GBS", 1}, {"GST", 1}, {"GRS", 1}}};
 
 constexpr std::size_t TalkerLength = 2;
 
