@@ -23,6 +23,14 @@ std::optional<TRejectReason> FirstDamage(const TLogAccount& account) {
   return first;
 }
 
+// The receiver's time before the first line of reason.
+std::wstring TimeBefore(const TLogAccount& account, TRejectReason reason) {
+  if (const auto& time = account.Time.ReasonFirst[static_cast<std::size_t>(reason)])
+    return Wide(time->Text()) + L" UTC";
+  if (account.Time.First) return L"before the first time of the log";
+  return L"none, no kept sentence gives one";
+}
+
 }  // namespace
 
 std::int64_t ConvertFileWithAccount(TUserInterface& ui, const NativeString& path) {
@@ -47,12 +55,8 @@ std::wstring ReportAccountText(const TLogAccount& account) {
             Number(account.FirstOf(reason).Line);
   }
   if (const auto reason = FirstDamage(account)) {
-    const auto& time = account.Time.ReasonFirst[static_cast<std::size_t>(*reason)];
     text += LineBreak;
-    text += L"  Time of the first damage: ";
-    text += time                ? Wide(time->Text()) + L" UTC"
-            : account.Time.First ? std::wstring(L"before the first time of the log")
-                                 : std::wstring(L"none, no kept sentence gives one");
+    text += L"  Time of the first damage: " + TimeBefore(account, *reason);
   }
   return text + std::wstring(LineBreak);
 }
