@@ -20,10 +20,12 @@ NativeString TimeLines(const TLogAccount& account) {
   const TLogTime& time = account.Time;
   if (!time.First) return NATIVE("  Time: none, no kept sentence gives one") + NativeString(LineBreak);
   NativeString text = NATIVE("  Time: ") + TimeText(time.First) + NATIVE(" to ") + TimeText(time.Last);
-  if (time.Gap)
-    text += NATIVE(", the longest gap ") + Native(SecondsText(time.Gap->Milliseconds)) + NATIVE(" s after ") +
-            TimeText(time.Gap->After);
   text += LineBreak;
+  if (time.Gap) {
+    text += NATIVE("  Longest gap: ") + Native(SecondsText(time.Gap->Milliseconds)) + NATIVE(" s after ") +
+            TimeText(time.Gap->After);
+    text += LineBreak;
+  }
   for (const TRejectReason reason : RejectReasons) {
     if (account.Count(reason) == 0) continue;
     const auto index = static_cast<std::size_t>(reason);

@@ -51,6 +51,9 @@ grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0
   grep -qx '  talker: 29, the first at line 19, offset 838' report.lf &&
   grep -qx '  Kept: GPGSV 15, GPGGA 5, GPGSA 5, GPRMC 5, GPZDA 5' report.lf &&
   grep -qx '  Bytes: 4300 read, 3199 in candidates, 348 not printable in them, 753 outside them' report.lf &&
+  grep -qx '  Time: 183531.00 to 183534.00' report.lf &&
+  grep -qx '  Longest gap: 1 s after 183531.00' report.lf &&
+  grep -qx '  Time before short: the first none, the last 183533.00' report.lf &&
   grep -q '^Account of the batch: ' report.lf &&
   grep -q '^  talker: [0-9]*, the first in ac12_binary.log at line 19, offset 838$' report.lf ||
   fail "--stats: $(head -c 1200 report.lf)"
