@@ -6,7 +6,10 @@
 // the list of the lines' fates. The fuzz target and the tests compare the
 // scan's account with this.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "scan/LogAccount.h"
 
 namespace Reference {
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool IsPrintable(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126; }
 
@@ -92,6 +97,69 @@ public:
   std::vector<TRejected> Repaired;
 };
 
+// The time a kept sentence carries, told apart from the scan's reading: the
+// fields split at every ",", up to the last "*".
+inline std::optional<TUtcTime> TimeOf(const std::string& sentence) {
+  std::vector<std::string> fields(1);
+  for (char c : sentence.substr(0, sentence.rfind('*')))
+    if (c == ',')
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  const std::string kind = sentence.substr(3, 3);
+  std::size_t index = 0;
+  for (const char* name : {"RMC", "GGA", "GNS", "ZDA", "GBS", "GST", "GRS"})
+    if (kind == name) index = 1;
+  if (kind == "GLL") index = 5;
+  if (index == 0 || index >= fields.size()) return std::nullopt;
+  const std::string& f = fields[index];
+  const bool fraction = f.size() > 6;
+  if (f.size() < 6 || f.size() == 7 || f.size() > 13 || (fraction && f[6] != '.')) return std::nullopt;
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (i != 6 && !IsDigit(f[i])) return std::nullopt;
+  const int h = std::stoi(f.substr(0, 2)), m = std::stoi(f.substr(2, 2)), s = std::stoi(f.substr(4, 2));
+  if (h > 23 || m > 59 || s > 60) return std::nullopt;
+  const std::string thousandths = fraction ? (f.substr(7) + "00").substr(0, 3) : "0";
+  TUtcTime time;
+  time.Milliseconds = static_cast<std::uint32_t>(((h * 60 + m) * 60 + s) * 1000 + std::stoi(thousandths));
+  std::copy(f.begin(), f.end(), time.Characters.begin());
+  time.Length = static_cast<std::uint8_t>(f.size());
+  return time;
+}
+
+// The times of a log, from its kept sentences and rejected lines in order.
+class TTimes {
+public:
+  void Kept(const std::string& sentence) {
+    const auto time = TimeOf(sentence);
+    if (!time) return;
+    if (!FTime.First) FTime.First = time;
+    FTime.Last = time;
+    if (!FTime.Reached) {
+      FTime.Reached = time;
+      return;
+    }
+    // Ahead by less than half a day, midnight or not; else behind.
+    std::int64_t ahead = std::int64_t{time->Milliseconds} - FTime.Reached->Milliseconds;
+    if (ahead < 0) ahead += 24 * 3600 * 1000;
+    if (ahead == 0 || ahead >= 12 * 3600 * 1000) return;
+    if (!FTime.Gap || ahead > FTime.Gap->Milliseconds)
+      FTime.Gap = TTimeGap{static_cast<std::uint32_t>(ahead), *FTime.Reached};
+    FTime.Reached = time;
+  }
+  void Rejected(const std::string& reason) {
+    const auto index = static_cast<std::size_t>(ReasonNamed(reason));
+    if (!FSeen[index]) FTime.ReasonFirst[index] = FTime.Last;
+    FSeen[index] = true;
+    FTime.ReasonLast[index] = FTime.Last;
+  }
+  const TLogTime& Time() const { return FTime; }
+
+private:
+  TLogTime FTime;
+  std::array<bool, RejectReasonCount> FSeen{};
+};
+
 struct TAccounted {
   TLogAccount Account;
   std::vector<TRejected> Rejects;
@@ -150,6 +218,7 @@ inline void AddExtent(TLogAccount& account, const std::vector<TFate>& fates, std
 inline TAccounted Account(std::string_view data, std::size_t maxSentence = std::string::npos / 4) {
   TAccounted result;
   TLogAccount& account = result.Account;
+  TTimes times;
   account.InputBytes = data.size();
   std::uint64_t lineNumber = 1;
   std::size_t lineStart = 0;
@@ -189,6 +258,7 @@ inline TAccounted Account(std::string_view data, std::size_t maxSentence = std::
       if (kept != std::string::npos) {
         const std::string sentence = candidate.substr(kept);
         account.CountKept(sentence, kept != 0);
+        times.Kept(sentence);
         bool repaired = false;
         for (std::size_t r = rawIndex[kept]; r < raw.size(); ++r) repaired = repaired || !IsPrintable(raw[r]);
         if (repaired) {
@@ -203,6 +273,7 @@ inline TAccounted Account(std::string_view data, std::size_t maxSentence = std::
         const bool readable = !cut && candidate.size() >= 6;
         account.RejectedAddresses[static_cast<std::size_t>(named)].Add(readable ? candidate.substr(1, 5) : "other");
         result.Rejects.push_back({spot.Line, spot.Offset, reason, candidate, rawListed, rawWhole});
+        times.Rejected(reason);
       }
     }
     if (!ended) break;
@@ -211,6 +282,7 @@ inline TAccounted Account(std::string_view data, std::size_t maxSentence = std::
     lineStart = i + 1;
   }
   AddExtent(account, fates, data);
+  account.Time = times.Time();
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "ConvertFiles.h"
 #include "Percentage.h"
 #include "Report.h"
+#include "ReportAccount.h"
 #include "WorkArea.h"
 #include "output/CommitGate.h"
 #include "system/FileNames.h"
@@ -237,7 +238,10 @@ void TFormMain::TakeFileList(const std::wstring& fileList) {
 
 void TFormMain::ConvertFileList(const std::wstring& fileList) {
   if (RefusedDuringBatch()) return;
-  ConvertFiles(FUserInterface, fileList);
+  if (AccountInReport)
+    ConvertFiles(FUserInterface, fileList, ConvertFileWithAccount);
+  else
+    ConvertFiles(FUserInterface, fileList);
   FCloseRequested = false;
 }
 

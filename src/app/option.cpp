@@ -12,6 +12,7 @@
 
 TSettingsWindow* SettingsWindow = nullptr;
 std::wstring IniFileName;
+bool AccountInReport = false;
 
 namespace {
 
@@ -151,6 +152,7 @@ void LoadSteps() {
   FitFormPosition(form, top, left);
   form.SetTop(top);
   form.SetLeft(left);
+  AccountInReport = ini.ReadInteger(L"Account", 0) == 1;
 }
 
 // A failed write leaves the keys after it as they were in the file.

@@ -1,6 +1,6 @@
 #pragma once
 // The settings: where the settings file lives, loading and saving the four
-// settings, and fitting the main window into the work area of a monitor.
+// settings, reading the switch of the report's accounts, and fitting the main window into the work area of a monitor.
 
 #include <windows.h>
 
@@ -55,6 +55,11 @@ double LatestFileTime(const FILETIME& creation, const FILETIME& lastWrite) noexc
 // Whole milliseconds of local time; 0 for a zero file time. Throws
 // std::system_error for a time the platform cannot convert.
 double FileTimeToLocalDateTime(const FILETIME& fileTime);
+
+// "Account" in the settings file: 1 shows each file's account in the report
+// window (ReportAccount.h). A load sets it from the file, absent meaning
+// off; no save writes it, so it stays as the user typed it.
+extern bool AccountInReport;
 
 // Both drop every failure silently.
 void LoadOptions();

@@ -144,6 +144,33 @@ void AppendEncapsulated(std::string& json, const TLogAccount& account) {
   json += '}';
 }
 
+std::string TimeJson(const std::optional<TUtcTime>& time) {
+  return time ? '"' + std::string(time->Text()) + '"' : "null";
+}
+
+// "time": the receiver's clock around the damage.
+std::string TimeMember(const TLogAccount& account) {
+  const TLogTime& time = account.Time;
+  std::string json = "\"time\": {\"first\": " + TimeJson(time.First) + ", \"last\": " + TimeJson(time.Last) +
+                     ", \"gap\": ";
+  json += time.Gap ? "{\"seconds\": " + SecondsText(time.Gap->Milliseconds) +
+                         ", \"after\": " + TimeJson(time.Gap->After) + '}'
+                   : "null";
+  json += ", \"reasons\": {";
+  const char* separator = "";
+  for (const TRejectReason reason : RejectReasons) {
+    if (account.Count(reason) == 0) continue;
+    const auto index = static_cast<std::size_t>(reason);
+    json += separator;
+    json += '"';
+    json += RejectReasonName(reason);
+    json += "\": {\"first\": " + TimeJson(time.ReasonFirst[index]) + ", \"last\": " + TimeJson(time.ReasonLast[index]) +
+            '}';
+    separator = ", ";
+  }
+  return json + "}}";
+}
+
 // Everything but "schema" and "file"; inputs names the input of each first
 // line, in a batch.
 std::string AccountMembers(const TLogAccount& account, const std::vector<NativeString>* inputs) {
@@ -182,6 +209,8 @@ std::string AccountMembers(const TLogAccount& account, const std::vector<NativeS
   json += '}';
   AppendExtent(json, account, inputs);
   AppendEncapsulated(json, account);
+  json += ", ";
+  json += TimeMember(account);
   json += '}';
   return json;
 }

@@ -61,6 +61,32 @@ NativeString ExtentLines(const TLogAccount& account, const std::vector<NativeStr
   return text;
 }
 
+NativeString TimeText(const std::optional<TUtcTime>& time) {
+  return time ? Native(time->Text()) : NativeString(NATIVE("none"));
+}
+
+// The receiver's clock: the log's span, its longest gap, and the time before
+// the first and the last line of each reason.
+NativeString TimeLines(const TLogAccount& account) {
+  const TLogTime& time = account.Time;
+  if (!time.First) return NATIVE("  Time: none, no kept sentence gives one") + NativeString(LineBreak);
+  NativeString text = NATIVE("  Time: ") + TimeText(time.First) + NATIVE(" to ") + TimeText(time.Last);
+  text += LineBreak;
+  if (time.Gap) {
+    text += NATIVE("  Longest gap: ") + Native(SecondsText(time.Gap->Milliseconds)) + NATIVE(" s after ") +
+            TimeText(time.Gap->After);
+    text += LineBreak;
+  }
+  for (const TRejectReason reason : RejectReasons) {
+    if (account.Count(reason) == 0) continue;
+    const auto index = static_cast<std::size_t>(reason);
+    text += NATIVE("  Time before ") + Native(RejectReasonName(reason)) + NATIVE(": the first ") +
+            TimeText(time.ReasonFirst[index]) + NATIVE(", the last ") + TimeText(time.ReasonLast[index]) +
+            NativeString(LineBreak);
+  }
+  return text;
+}
+
 NativeString AccountBody(const TLogAccount& account, const std::vector<NativeString>* inputs) {
   NativeString text = Number(account.Lines()) + NATIVE(" lines examined, ") + Number(account.Kept) + NATIVE(" kept (") +
                       Number(account.Tails) + NATIVE(" as tails), ") + Number(account.Cut()) + NATIVE(" cut, ") +
@@ -89,7 +115,7 @@ NativeString AccountBody(const TLogAccount& account, const std::vector<NativeStr
   if (account.Encapsulated.Lines != 0)
     text += AddressLines(NATIVE("  Encapsulated (!): ") + Number(account.Encapsulated.Lines) + NATIVE(" lines,"),
                          account.Encapsulated.Addresses, 4);
-  return text;
+  return text + TimeLines(account);
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ TBatchResult RunBatch(TUserInterface& ui, const std::vector<NativeString>& entri
 
 }  // namespace
 
-TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList) {
+TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList, const TConvertEntry& convert) {
   const TFileList list = SplitFileList(fileList);
-  return RunBatch(ui, list.Entries, list.EndsWithSemicolon, ConvertFile);
+  return RunBatch(ui, list.Entries, list.EndsWithSemicolon, convert);
 }
 
 TBatchResult ConvertFiles(TUserInterface& ui, const std::vector<NativeString>& paths, const TConvertEntry& convert) {

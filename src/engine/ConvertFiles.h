@@ -33,14 +33,14 @@ struct TFileList {
 };
 TFileList SplitFileList(NativeStringView fileList);
 
+// Converts one entry of a batch; ConvertFile unless the caller names another.
+using TConvertEntry = std::function<std::int64_t(TUserInterface& ui, const NativeString& path)>;
+
 // Converts every entry of a ";"-separated file list (SplitFileList), one
 // after another, and leaves a summary in the status text. Returns at once,
 // changing nothing, when a batch is already running. The window program's
 // form.
-TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList);
-
-// Converts one entry of a batch; ConvertFile unless the caller names another.
-using TConvertEntry = std::function<std::int64_t(TUserInterface& ui, const NativeString& path)>;
+TBatchResult ConvertFiles(TUserInterface& ui, const NativeString& fileList, const TConvertEntry& convert = ConvertFile);
 
 // The same batch over paths taken as they are, none split or trimmed: the
 // console tool's form, one argument one file. convert may give some paths a

@@ -49,6 +49,7 @@ protected:
     FormReport->ClearReportLog();
     FormReport->Hide();
     ShownBoxes().clear();
+    AccountInReport = false;
   }
 
   std::wstring PathOf(const std::string& name) const { return (Folder / name).wstring(); }
@@ -432,6 +433,58 @@ TEST_F(MainWindowTest, DroppedSettingsFilesSwitchBeforeAnyFileIsConverted) {
   EXPECT_EQ(IniFileName, PathOf("third.ini"));
   EXPECT_EQ(Postfix, L"_Y");
   EXPECT_EQ(FormMain->LabeledEditFn.Text(), PathOf("a.nmea") + L";" + PathOf("b.nmea"));
+}
+
+TEST_F(MainWindowTest, WithAccountInTheSettingsEachFilesAccountFollowsItsLines) {
+  WriteBytes(Folder / "damaged.nmea",
+             "$GPRMC,120000.00,A*27\r\n$GPGGA,1*4C\r\n$PTNTA,*73\r\n$GPGGA,1*4C\r\n$GPRMC,120001.00,A*26\r\n");
+  WriteBytes(Folder / "early.nmea", "$PTNTA,*73\r\n$GPRMC,120000.00,A*27\r\n");
+  WriteBytes(Folder / "untimed.nmea", "$GPGGA,1*4B\r\n$GPGGA,1*4C\r\n");
+  // A NUL inside a kept sentence: removed, and the sentence repaired.
+  WriteBytes(Folder / "repaired.nmea", std::string("$GPGGA,\0"
+                                                   "1*4B\r\n$GPGGA,1*4B\r\n",
+                                                   27));
+  const std::vector<std::wstring> logs = {PathOf("a.nmea"), PathOf("damaged.nmea"), PathOf("early.nmea"),
+                                          PathOf("untimed.nmea"), PathOf("repaired.nmea")};
+  const std::vector<std::vector<std::wstring>> accounts = {
+      {L"  2 lines examined, 2 kept"},
+      {L"  5 lines examined, 2 kept", L"  talker: 1, the first at line 3", L"  wrong_checksum: 2, the first at line 2",
+       L"  Time of the first damage: 120000.00 UTC"},
+      {L"  2 lines examined, 1 kept", L"  talker: 1, the first at line 1",
+       L"  Time of the first damage: before the first time of the log"},
+      {L"  2 lines examined, 1 kept", L"  wrong_checksum: 1, the first at line 2",
+       L"  Time of the first damage: none, no kept sentence gives one"},
+      {L"  2 lines examined, 2 kept", L"  Repaired: 1, the first at line 1"}};
+
+  // Without the key the report is the file's lines alone: File open,
+  // Completed and an empty line.
+  std::vector<std::vector<std::wstring>> plain;
+  DropFiles(FormMain->Handle(), logs);
+  const std::vector<std::wstring> without = Report();
+  ASSERT_EQ(without.size(), 3 * logs.size()) << "no account without the key";
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    plain.emplace_back(without.begin() + 3 * i, without.begin() + 3 * i + 3);
+    EXPECT_EQ(plain[i][0], L"File open: " + logs[i]);
+    EXPECT_EQ(plain[i][2], L"");
+  }
+
+  WriteBytes(Folder / "account.ini", "[Option]\r\nAccount=1\r\n");
+  std::vector<std::wstring> drop = {PathOf("account.ini")};
+  drop.insert(drop.end(), logs.begin(), logs.end());
+  DropFiles(FormMain->Handle(), drop);
+  std::vector<std::wstring> expected;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    expected.insert(expected.end(), plain[i].begin(), plain[i].end());
+    expected.insert(expected.end(), accounts[i].begin(), accounts[i].end());
+    expected.push_back(L"");
+  }
+  EXPECT_EQ(Report(), expected);
+
+  // Dropped, a settings file without the key switches it off again.
+  WriteBytes(Folder / "plain.ini", "[Option]\r\nPostfix=_T\r\n");
+  drop[0] = PathOf("plain.ini");
+  DropFiles(FormMain->Handle(), drop);
+  EXPECT_EQ(Report(), without);
 }
 
 // Windows resolves logs\a\..\..\x.nmea without the folder a existing.

@@ -7,6 +7,7 @@ REPORT: standard output; its lines that begin with "{" are the accounts.
 Prints the file and the kept count of each account, and the file of each
 line of a failure with its error."""
 import json
+import re
 import sys
 
 REASONS = ["short", "talker", "comma", "no_checksum", "bad_digits", "wrong_checksum", "unended"]
@@ -14,7 +15,7 @@ REASONS = ["short", "talker", "comma", "no_checksum", "bad_digits", "wrong_check
 
 def validate(value, schema, root, where, problems):
     """The keywords the schema uses: $ref, const, type, required, properties,
-    additionalProperties, minimum, maxProperties and oneOf."""
+    additionalProperties, minimum, maxProperties, pattern and oneOf."""
     if "$ref" in schema:
         schema = root["$defs"][schema["$ref"].split("/")[-1]]
     if "oneOf" in schema:
@@ -27,11 +28,13 @@ def validate(value, schema, root, where, problems):
         problems.append(f"{where}: {value!r} is not {schema['const']!r}")
     types = schema.get("type")
     if types is not None:
-        names = {"object": dict, "string": str, "null": type(None), "integer": int}
+        names = {"object": dict, "string": str, "null": type(None), "integer": int, "number": (int, float)}
         allowed = [types] if isinstance(types, str) else types
         if not any(isinstance(value, names[t]) and not isinstance(value, bool) for t in allowed):
             problems.append(f"{where}: {value!r} is not of type {types}")
             return
+    if "pattern" in schema and isinstance(value, str) and not re.search(schema["pattern"], value):
+        problems.append(f"{where}: {value!r} does not match {schema['pattern']}")
     if "minimum" in schema and isinstance(value, int) and value < schema["minimum"]:
         problems.append(f"{where}: {value} is below {schema['minimum']}")
     if isinstance(value, dict):
@@ -89,6 +92,8 @@ def check_sums(account, where, problems, batch):
     addresses = list(account["addresses"].values())
     if sum(addresses) != account["kept"] or addresses != sorted(addresses, reverse=True):
         problems.append(f"{where}: addresses do not add up to kept, most frequent first: {account['addresses']}")
+    if set(account["time"]["reasons"]) != set(account["first"]):
+        problems.append(f"{where}: time.reasons has {sorted(account['time']['reasons'])}, first {sorted(account['first'])}")
     octets = account["bytes"]
     if octets["input"] != octets["candidates"] + octets["nonprintable"] + octets["outside"]:
         problems.append(f"{where}: bytes.input is not the sum of the others")

@@ -55,6 +55,9 @@ grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0
   grep -A2 -x '  talker: 29, the first at line 19, offset 838' report.lf | tail -n 2 | tr '\n' '|' |
   grep -qx '    the last at line 82, offset 4122|    PASHR 29|' &&
   ! grep -v '^Account of \|\.log\|^File open: \|^Completed: ' report.lf | grep -q '.\{81\}' &&
+  grep -qx '  Time: 183531.00 to 183534.00' report.lf &&
+  grep -qx '  Longest gap: 1 s after 183531.00' report.lf &&
+  grep -qx '  Time before short: the first none, the last 183533.00' report.lf &&
   grep -q '^Account of the batch: ' report.lf &&
   grep -q '^  talker: [0-9]*, the first in ac12_binary.log at line 19, offset 838$' report.lf ||
   fail "--stats: $(head -c 1200 report.lf)"
@@ -65,7 +68,7 @@ grep -qx 'Account of ac12_binary.log: 67 lines examined, 35 kept (0 as tails), 0
 printf '!AIVDM,1,1,,A,13aG?N0P00PD;88MD5MTDww@2<0L,0*2D\r\n!AIVDM,1,1,,B,13aG,0*00\r\n$GPGGA,\0\0\205\377*7A\r\n' >ais.nmea
 cli --stats=json --rejects ais-rejects.txt ais.nmea >ais.json 2>/dev/null || fail "AIS: exit status $?"
 python3 "$check_json" "$schema" ais.json >checked.txt || fail "AIS: $(head -c 600 checked.txt)"
-grep -q '"repaired": {"count": 1, "line": 3, "offset": 74}, "encapsulated": {"lines": 2, "addresses": {"AIVDM": 2}}}$' <(text ais.json) ||
+grep -q '"repaired": {"count": 1, "line": 3, "offset": 74}, "encapsulated": {"lines": 2, "addresses": {"AIVDM": 2}}, "time": {"first": null, "last": null, "gap": null, "reasons": {}}}$' <(text ais.json) ||
   fail "AIS: $(cat ais.json)"
 [ "$(text ais-rejects.txt | sed -n 2p)" = $'3\t74\trepaired\t$GPGGA,*7A\traw $GPGGA,\\x00\\x00\\x85\\xFF*7A' ] ||
   fail "AIS: the repaired sentence in the list: $(cat ais-rejects.txt)"

@@ -60,6 +60,9 @@ std::string Described(const Reference::TAccounted& accounted) {
   for (const auto& [address, count] : a.Addresses.Sorted()) text += " " + address + " " + std::to_string(count);
   text += ", bytes " + std::to_string(a.InputBytes) + " " + std::to_string(a.CandidateBytes) + " " +
           std::to_string(a.NonPrintableBytes);
+  const auto time = [](const std::optional<TUtcTime>& t) { return t ? std::string(t->Text()) : "none"; };
+  text += ", time " + time(a.Time.First) + " to " + time(a.Time.Last) + " gap " +
+          (a.Time.Gap ? std::to_string(a.Time.Gap->Milliseconds) + " ms after " + time(a.Time.Gap->After) : "none");
   for (const auto& line : accounted.Rejects)
     text += "\n  " + std::to_string(line.Line) + " " + std::to_string(line.Offset) + " " + line.Reason;
   return text;
@@ -263,7 +266,9 @@ TEST_P(ScanAccountOnPath, AgreesWithTheRestatementAtEveryOffset) {
                                "$XPGGA,1*54",
                                "$GPGGA,1,2,3",
                                "$GP",
-                               "$GPGGA,1*4G"};
+                               "$GPGGA,1*4G",
+                               "$GNRMC,235959.50,A*3E",
+                               "$GPGLL,4916.45,N,12311.12,W,225444,A*31"};
   std::string input;
   for (std::size_t shift = 0; shift < 300; ++shift) {
     const std::string& sentence = lines[shift % std::size(lines)];

@@ -41,6 +41,7 @@ protected:
     SettingsWindow = nullptr;
     IniFileName.clear();
     Postfix.clear();
+    AccountInReport = false;
   }
 
   void WriteSettings(const std::wstring& lines) { WriteBytes(Path, Mark + Utf16Bytes(L"[Option]\r\n" + lines)); }
@@ -159,6 +160,26 @@ TEST_P(SettingsRead, AppliesValuesAndDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, testing::ValuesIn(ReadCases));
+
+TEST_F(SettingsFile, TheAccountSwitchIsReadAsOneAndNeverWritten) {
+  const struct {
+    const wchar_t* Lines;
+    bool On;
+  } cases[] = {{L"Account=1\r\n", true},  {L"Account= $1\r\n", true}, {L"Account=0\r\n", false},
+               {L"Account=2\r\n", false}, {L"Account=on\r\n", false}, {L"Postfix=_P\r\n", false}};
+  for (const auto& c : cases) {
+    AccountInReport = !c.On;
+    WriteSettings(c.Lines);
+    LoadOptions();
+    EXPECT_EQ(AccountInReport, c.On) << Native(c.Lines);
+  }
+
+  WriteSettings(L"Account=1\r\n");
+  LoadOptions();
+  AccountInReport = false;
+  SaveOptions();
+  EXPECT_NE(ReadBytes(Path).find(Utf16Bytes(L"Account=1\r\n")), std::string::npos) << "a save keeps it as it was";
+}
 
 TEST_F(SettingsFile, LongValueIsCutToItsFirst2047Characters) {
   std::wstring folder;

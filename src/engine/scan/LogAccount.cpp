@@ -66,6 +66,7 @@ std::uint64_t TLogAccount::Lines() const {
 
 void TLogAccount::CountRejected(TRejectReason reason, const TLineSpot& spot) {
   const auto index = static_cast<std::size_t>(reason);
+  Time.TakeRejected(reason, Rejected[index] == 0);
   if (Rejected[index]++ == 0) First[index] = spot;
 }
 
@@ -82,6 +83,7 @@ void TLogAccount::CountIfEncapsulated(std::string_view line) {
 }
 
 void TLogAccount::AddUp(const TLogAccount& other, std::size_t input) {
+  Time.AddUp(other.Time, Rejected, other.Rejected);
   Kept += other.Kept;
   Tails += other.Tails;
   for (std::size_t i = 0; i < RejectReasonCount; ++i) {

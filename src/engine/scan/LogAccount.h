@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LineReasons.h"
+#include "LogTime.h"
 #include "SentenceRules.h"
 
 // Where a line stands: its line number (from 1, CR LF one line end, a lone CR
@@ -138,6 +139,7 @@ struct TLogAccount {
   TStretch Stretch;
   TRepaired Repaired;
   TEncapsulated Encapsulated;
+  TLogTime Time;
 
   std::uint64_t Count(TRejectReason reason) const { return Rejected[static_cast<std::size_t>(reason)]; }
   // The rejected lines are cut or dropped (LineReasons.h).
@@ -156,6 +158,7 @@ struct TLogAccount {
     ++Kept;
     Tails += asTail;
     Addresses.Add(AddressFieldOf(sentence));
+    Time.TakeKept(sentence);
   }
   void CountRejected(TRejectReason reason, const TLineSpot& spot);
   // line: the whole line, when it is shaped as an encapsulated sentence;
