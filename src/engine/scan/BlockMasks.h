@@ -35,7 +35,8 @@ struct TBlockMasks {
   std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
-  std::uint64_t Returns[MaskWords];  // CR, for an account's line numbers only
+  std::uint64_t Returns[MaskWords];         // CR, for an account's line numbers only
+  std::uint64_t Encapsulations[MaskWords];  // "!", for an account only
 };
 
 // The bits of [from, to) in the word that holds the bytes first to first + 63.
@@ -53,6 +54,7 @@ struct TWordMasks {
   std::uint64_t LineEnds = 0;
   std::uint64_t Stars = 0;
   std::uint64_t Returns = 0;
+  std::uint64_t Encapsulations = 0;
 };
 
 // The masks are made in two passes over the block. Every block needs the
@@ -61,7 +63,8 @@ struct TWordMasks {
 // hold bytes that are neither printable nor a line end, so they are made when
 // the scan first meets such a line, and a block of sentences goes without
 // them. A scan that keeps an account makes them for every block, with the CR
-// among the line ends, which its line numbers need to take CR LF as one.
+// among the line ends, which its line numbers need to take CR LF as one,
+// and the "!" that begin its encapsulated sentences.
 enum class TMaskPass { Starts, Lines, LinesAndReturns };
 
 template <class TBytes, TMaskPass Pass>
@@ -73,7 +76,10 @@ VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std
     const std::uint64_t returns = TBytes::Equal(bytes, '\r');
     masks.LineEnds |= (returns | TBytes::Equal(bytes, '\n')) << shift;
     masks.Stars |= TBytes::Equal(bytes, ChecksumStar) << shift;
-    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns |= returns << shift;
+    if constexpr (Pass == TMaskPass::LinesAndReturns) {
+      masks.Returns |= returns << shift;
+      masks.Encapsulations |= TBytes::Equal(bytes, EncapsulationStart) << shift;
+    }
   }
 }
 
@@ -87,6 +93,7 @@ void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
     if (IsLineEnd(byte)) masks.LineEnds |= bit;
     if (byte == ChecksumStar) masks.Stars |= bit;
     if (Pass == TMaskPass::LinesAndReturns && byte == '\r') masks.Returns |= bit;
+    if (Pass == TMaskPass::LinesAndReturns && byte == EncapsulationStart) masks.Encapsulations |= bit;
   }
 }
 
@@ -125,7 +132,10 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   masks.NotPrintable &= within;
   masks.LineEnds &= within;
   masks.Stars &= within;
-  if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns &= within;
+  if constexpr (Pass == TMaskPass::LinesAndReturns) {
+    masks.Returns &= within;
+    masks.Encapsulations &= within;
+  }
   return masks;
 }
 
@@ -138,7 +148,10 @@ void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
   } else {
     masks.LineEnds[word] = found.LineEnds;
     masks.Stars[word] = found.Stars;
-    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns[word] = found.Returns;
+    if constexpr (Pass == TMaskPass::LinesAndReturns) {
+      masks.Returns[word] = found.Returns;
+      masks.Encapsulations[word] = found.Encapsulations;
+    }
   }
 }
 
@@ -168,6 +181,7 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
   lastWord.NotPrintable |= behind;
   lastWord.LineEnds |= behind;
   lastWord.Stars |= behind;
+  lastWord.Encapsulations |= behind;
   StoreWord<Pass>(masks, last, lastWord);
   StoreWord<Pass>(masks, last + 1, TWordMasks{});
 }
