@@ -25,7 +25,9 @@ namespace {
 // when it gives no sentence: dropped, for the first rule it fails
 // (SentenceRules.h), or cut, when the length limit cut its candidate.
 struct TNoAccounting {
-  // Before the scan of a block, which the form may classify further.
+  // The masks made for every block before its scan (BlockMasks.h).
+  static constexpr TMaskPass FirstPass = TMaskPass::Starts;
+  // Before the scan of a block, classified by FirstPass.
   void BeginBlock(TBlock& /*block*/) {}
   // A "$" at dollar begins the candidate, which was empty: a new line, or the
   // same one again when the length limit emptied its candidate.
@@ -65,6 +67,7 @@ struct TNoAccounting {
 // one for every candidate that the scan found no sentence in.
 template <class TBytes>
 struct TLogAccounting {
+  static constexpr TMaskPass FirstPass = TMaskPass::Account;
   TLogAccountState& State;
   std::size_t Counted = 0;   // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
@@ -78,7 +81,6 @@ struct TLogAccounting {
   }
 
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
-    Classify<TBytes, TMaskPass::LinesAndReturns>(block.Base, block.Begin, block.End, block.Masks);
     block.LineMasksMade = true;
     Counted = LineFrom = RawFrom = block.Begin;
     if (State.StretchAfterCr && block.Begin != block.End) {
