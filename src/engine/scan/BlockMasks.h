@@ -1,7 +1,8 @@
 #pragma once
 // The bit masks of one block, with a 64-bit word per 64 bytes (bit i for the
 // byte at 64w + i): "$", bytes that are not printable (line ends among
-// them), line ends, "*", made in two passes (TMaskPass). They are built Width
+// them), line ends, "*", made in two passes (TMaskPass), or in one for an
+// account. They are built Width
 // bytes at a time by the instruction set's TBytes, and searched a word at a
 // time, so that the scan never visits the bytes between the ones it looks
 // for. Included by ScanKernel.h, under its VANTREL_SCAN_TARGET.
@@ -35,7 +36,8 @@ struct TBlockMasks {
   std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
-  std::uint64_t Returns[MaskWords];  // CR, for an account's line numbers only
+  std::uint64_t Returns[MaskWords];         // CR, for an account's line numbers only
+  std::uint64_t Encapsulations[MaskWords];  // "!", for an account only
 };
 
 // The bits of [from, to) in the word that holds the bytes first to first + 63.
@@ -53,6 +55,7 @@ struct TWordMasks {
   std::uint64_t LineEnds = 0;
   std::uint64_t Stars = 0;
   std::uint64_t Returns = 0;
+  std::uint64_t Encapsulations = 0;
 };
 
 // The masks are made in two passes over the block. Every block needs the
@@ -60,33 +63,41 @@ struct TWordMasks {
 // end of a printable run. The lines, line ends and "*", serve only lines that
 // hold bytes that are neither printable nor a line end, so they are made when
 // the scan first meets such a line, and a block of sentences goes without
-// them. A scan that keeps an account makes them for every block, with the CR
-// among the line ends, which its line numbers need to take CR LF as one.
-enum class TMaskPass { Starts, Lines, LinesAndReturns };
+// them. A scan that keeps an account needs them for every block, so it makes
+// all masks in one pass, with the CR among the line ends, which its line
+// numbers need to take CR LF as one, and the "!" that begin its encapsulated
+// sentences.
+enum class TMaskPass { Starts, Lines, Account };
 
 template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET inline void ClassifyStep(typename TBytes::TVector bytes, std::size_t shift, TWordMasks& masks) {
-  if constexpr (Pass == TMaskPass::Starts) {
+  if constexpr (Pass != TMaskPass::Lines) {
     masks.Dollars |= TBytes::Equal(bytes, SentenceStart) << shift;
     masks.NotPrintable |= TBytes::NotPrintable(bytes) << shift;
-  } else {
+  }
+  if constexpr (Pass != TMaskPass::Starts) {
     const std::uint64_t returns = TBytes::Equal(bytes, '\r');
     masks.LineEnds |= (returns | TBytes::Equal(bytes, '\n')) << shift;
     masks.Stars |= TBytes::Equal(bytes, ChecksumStar) << shift;
-    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns |= returns << shift;
+    if constexpr (Pass == TMaskPass::Account) {
+      masks.Returns |= returns << shift;
+      masks.Encapsulations |= TBytes::Equal(bytes, EncapsulationStart) << shift;
+    }
   }
 }
 
 // One byte, where a word lies partly outside the block.
 template <TMaskPass Pass>
 void ClassifyByte(unsigned char byte, std::uint64_t bit, TWordMasks& masks) {
-  if constexpr (Pass == TMaskPass::Starts) {
+  if constexpr (Pass != TMaskPass::Lines) {
     if (byte == SentenceStart) masks.Dollars |= bit;
     if (!IsPrintable(byte)) masks.NotPrintable |= bit;
-  } else {
+  }
+  if constexpr (Pass != TMaskPass::Starts) {
     if (IsLineEnd(byte)) masks.LineEnds |= bit;
     if (byte == ChecksumStar) masks.Stars |= bit;
-    if (Pass == TMaskPass::LinesAndReturns && byte == '\r') masks.Returns |= bit;
+    if (Pass == TMaskPass::Account && byte == '\r') masks.Returns |= bit;
+    if (Pass == TMaskPass::Account && byte == EncapsulationStart) masks.Encapsulations |= bit;
   }
 }
 
@@ -125,20 +136,27 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   masks.NotPrintable &= within;
   masks.LineEnds &= within;
   masks.Stars &= within;
-  if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns &= within;
+  if constexpr (Pass == TMaskPass::Account) {
+    masks.Returns &= within;
+    masks.Encapsulations &= within;
+  }
   return masks;
 }
 
 // Puts a word's masks of the pass into the block's masks.
 template <TMaskPass Pass>
 void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
-  if constexpr (Pass == TMaskPass::Starts) {
+  if constexpr (Pass != TMaskPass::Lines) {
     masks.Dollars[word] = found.Dollars;
     masks.NotPrintable[word] = found.NotPrintable;
-  } else {
+  }
+  if constexpr (Pass != TMaskPass::Starts) {
     masks.LineEnds[word] = found.LineEnds;
     masks.Stars[word] = found.Stars;
-    if constexpr (Pass == TMaskPass::LinesAndReturns) masks.Returns[word] = found.Returns;
+    if constexpr (Pass == TMaskPass::Account) {
+      masks.Returns[word] = found.Returns;
+      masks.Encapsulations[word] = found.Encapsulations;
+    }
   }
 }
 
@@ -158,7 +176,7 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
     // from memory while this block is scanned: the processor's own prefetch
     // stops at a page's end. A prefetch never faults, also behind the last
     // block of a read, so its address is only computed, not a pointer.
-    if constexpr (Pass == TMaskPass::Starts)
+    if constexpr (Pass != TMaskPass::Lines)
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 + BlockSize));
     StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
   }
@@ -168,6 +186,7 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
   lastWord.NotPrintable |= behind;
   lastWord.LineEnds |= behind;
   lastWord.Stars |= behind;
+  lastWord.Encapsulations |= behind;
   StoreWord<Pass>(masks, last, lastWord);
   StoreWord<Pass>(masks, last + 1, TWordMasks{});
 }

@@ -12,6 +12,9 @@
 
 #include "LogAccount.h"
 
+// The line of a spot whose number is not counted yet; lines count from 1.
+inline constexpr std::uint64_t Unnumbered = 0;
+
 struct TLogAccountState {
   TLogAccountState(TLogAccount& account, TRejectSink* rejects) : Account(account), Rejects(rejects) {}
 
@@ -23,9 +26,8 @@ struct TLogAccountState {
 
   // The line from its first "$" on, while its end is still to come.
   bool InLine = false;
-  bool Cut = false;       // the length limit cut its candidate
-  bool Numbered = false;  // Spot.Line is known: lines are numbered only where needed
-  TLineSpot Spot;
+  bool Cut = false;                    // the length limit cut its candidate
+  TLineSpot Spot;                      // its Line Unnumbered until needed: lines are numbered only where needed
   std::uint64_t LineNonPrintable = 0;  // of the blocks before
   // The line's printable bytes behind its last one that is not printable,
   // NoRemoval while it has none: a kept sentence longer than this lost bytes.

@@ -3,7 +3,8 @@
 // instruction set: a function of the block's view and the candidate, which
 // keeps no state between calls. The block is first classified into the bit
 // masks of "$" and of bytes that are not printable, those of line ends and
-// "*" only when a line needs them (BlockMasks.h); the scan then goes
+// "*" only when a line needs them (BlockMasks.h), or all at once by an
+// accounting form that needs them everywhere; the scan then goes
 // from "$" to line end through them, so that its cost follows the lines, not
 // the bytes. Each instruction set's file defines VANTREL_SCAN_TARGET as its
 // target attribute and includes this; everything here has internal linkage,
@@ -218,7 +219,7 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
   block.Base = begin - reinterpret_cast<std::uintptr_t>(begin) % 64;
   block.End = view.Count - view.Start + static_cast<std::size_t>(begin - block.Base);
   block.Begin = static_cast<std::size_t>(begin - block.Base);
-  Classify<TBytes, TMaskPass::Starts>(block.Base, block.Begin, block.End, block.Masks);
+  Classify<TBytes, TAccount::FirstPass>(block.Base, block.Begin, block.End, block.Masks);
   account.BeginBlock(block);
   std::size_t next = block.Begin;
   const auto stopBehind = [&](std::size_t position) {

@@ -25,7 +25,9 @@ namespace {
 // when it gives no sentence: dropped, for the first rule it fails
 // (SentenceRules.h), or cut, when the length limit cut its candidate.
 struct TNoAccounting {
-  // Before the scan of a block, which the form may classify further.
+  // The masks made for every block before its scan (BlockMasks.h).
+  static constexpr TMaskPass FirstPass = TMaskPass::Starts;
+  // Before the scan of a block, classified by FirstPass.
   void BeginBlock(TBlock& /*block*/) {}
   // A "$" at dollar begins the candidate, which was empty: a new line, or the
   // same one again when the length limit emptied its candidate.
@@ -65,19 +67,20 @@ struct TNoAccounting {
 // one for every candidate that the scan found no sentence in.
 template <class TBytes>
 struct TLogAccounting {
+  static constexpr TMaskPass FirstPass = TMaskPass::Account;
   TLogAccountState& State;
   std::size_t Counted = 0;   // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
   std::size_t Dollar = 0;    // where the open line begins, when it begins in this block
   std::size_t RawFrom = 0;   // the open line's raw bytes from here on are this block's
   bool BeganHere = false;    // the open line begins in this block
+  bool Deferred = false;     // the account holds spots of this block that are not numbered
 
   std::uint64_t InInput(const TBlock& block, std::size_t position) const {
     return State.Scanned + (position - block.Begin);
   }
 
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
-    Classify<TBytes, TMaskPass::LinesAndReturns>(block.Base, block.Begin, block.End, block.Masks);
     block.LineMasksMade = true;
     Counted = LineFrom = RawFrom = block.Begin;
     if (State.StretchAfterCr && block.Begin != block.End) {
@@ -177,8 +180,7 @@ struct TLogAccounting {
     }
     State.InLine = true;
     State.Cut = false;
-    State.Numbered = false;
-    State.Spot.Offset = InInput(block, dollar);
+    State.Spot = {Unnumbered, InInput(block, dollar), 0};
     State.LineNonPrintable = 0;
     State.PrintableBehind = TLogAccountState::NoRemoval;
     State.Raw.clear();
@@ -191,17 +193,60 @@ struct TLogAccounting {
   // this block when it is not yet known. A line still open at the end of
   // its block is numbered there, as it may need it.
   VANTREL_SCAN_TARGET void Number(const TBlock& block) {
-    if (State.Numbered) return;
+    if (State.Spot.Line != Unnumbered) return;
+    NumberDeferred(block);
     CountLineEnds(block, Dollar);
     State.Spot.Line = State.LineEnds + 1;
-    State.Numbered = true;
   }
 
-  // The open line, which ends at lineEnd, gave no sentence.
+  // The places of the account that took the spot of a rejected line of
+  // this block before its number was counted.
+  template <class TVisit>
+  void VisitDeferrable(TVisit visit) {
+    TLogAccount& account = State.Account;
+    for (std::size_t i = 0; i < RejectReasonCount; ++i) {
+      if (account.Rejected[i] == 0) continue;
+      visit(account.First[i]);
+      visit(account.Last[i]);
+    }
+    if (account.Runs.Count == 0) return;
+    visit(State.RunFirst);
+    visit(account.Runs.Longest);
+  }
+
+  // Numbers the rejected lines whose spots the account still holds
+  // unnumbered, in the order of their offsets, as the count of line ends
+  // only goes forward: before the count passes them.
+  VANTREL_SCAN_TARGET void NumberDeferred(const TBlock& block) {
+    if (!Deferred) return;
+    Deferred = false;
+    constexpr std::size_t most = 2 * RejectReasonCount + 2;
+    TLineSpot* spots[most];
+    std::size_t count = 0;
+    VisitDeferrable([&](TLineSpot& spot) {
+      if (spot.Line == Unnumbered) spots[count++] = &spot;
+    });
+    std::sort(spots, spots + count, [](const TLineSpot* a, const TLineSpot* b) { return a->Offset < b->Offset; });
+    for (TLineSpot* const* spot = spots; spot != spots + count; ++spot) {
+      CountLineEnds(block, static_cast<std::size_t>((*spot)->Offset - State.Scanned) + block.Begin);
+      (*spot)->Line = State.LineEnds + 1;
+    }
+  }
+
+  // The open line, which ends at lineEnd, gave no sentence. Its number is
+  // counted at once only for the list of rejects; the account keeps the
+  // spots of few of the rejected lines (the first and last of each reason,
+  // the first of a run), so they are numbered once a block, or before the
+  // count of line ends passes them.
   VANTREL_SCAN_TARGET void Reject(const TBlock& block, std::size_t lineEnd, TRejectReason reason,
                                   std::string_view candidate) {
-    Number(block);
-    State.Reject(reason, candidate, State.Rejects ? RawLine(block, lineEnd) : TRawBytes{});
+    if (State.Rejects) {
+      Number(block);
+      State.Reject(reason, candidate, RawLine(block, lineEnd));
+      return;
+    }
+    Deferred = Deferred || State.Spot.Line == Unnumbered;
+    State.Reject(reason, candidate, TRawBytes{});
   }
 
   // printable: the line holds printable bytes only.
@@ -327,8 +372,8 @@ struct TLogAccounting {
 
   // The lines that begin in [block.Begin, end) with "!": those within it
   // are counted at once, one that goes on beyond it is followed. A "!" is
-  // rare in a log, so the search goes from one to the next, not from line to
-  // line.
+  // rare in a log, so the search goes from one to the next through their
+  // mask, not from line to line.
   void CountEncapsulated(const TBlock& block, std::size_t end) {
     std::size_t from = block.Begin;
     if (State.InEncapsulated) {
@@ -338,9 +383,8 @@ struct TLogAccounting {
       EndEncapsulated();
       from = lineEnd + 1;
     }
-    const std::string_view text = block.Text(0, end);
-    for (from = text.find(EncapsulationStart, from); from != std::string_view::npos;
-         from = text.find(EncapsulationStart, from + 1)) {
+    for (from = FindNext(block.Masks.Encapsulations, from); from < end;
+         from = FindNext(block.Masks.Encapsulations, from + 1)) {
       const bool lineStart = from == block.Begin ? State.AfterLineEnd || State.Scanned == 0
                                                  : IsLineEnd(block.Base[from - 1]);
       if (!lineStart) continue;
@@ -365,6 +409,9 @@ struct TLogAccounting {
     if (State.InLine) {
       Pass(block, end);
       Number(block);
+    }
+    NumberDeferred(block);
+    if (State.InLine) {
       if (State.Rejects) State.AppendRaw(block.Text(RawFrom, end));
     }
     CountLineEnds(block, end);
