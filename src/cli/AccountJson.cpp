@@ -156,19 +156,13 @@ std::string TimeMember(const TLogAccount& account) {
   json += time.Gap ? "{\"seconds\": " + SecondsText(time.Gap->Milliseconds) +
                          ", \"after\": " + TimeJson(time.Gap->After) + '}'
                    : "null";
-  json += ", \"reasons\": {";
-  const char* separator = "";
-  for (const TRejectReason reason : RejectReasons) {
-    if (account.Count(reason) == 0) continue;
+  json += ", \"reasons\": ";
+  AppendPerReason(json, account, [&](TRejectReason reason) {
     const auto index = static_cast<std::size_t>(reason);
-    json += separator;
-    json += '"';
-    json += RejectReasonName(reason);
-    json += "\": {\"first\": " + TimeJson(time.ReasonFirst[index]) + ", \"last\": " + TimeJson(time.ReasonLast[index]) +
+    json += "{\"first\": " + TimeJson(time.ReasonFirst[index]) + ", \"last\": " + TimeJson(time.ReasonLast[index]) +
             '}';
-    separator = ", ";
-  }
-  return json + "}}";
+  });
+  return json + '}';
 }
 
 // Everything but "schema" and "file"; inputs names the input of each first
