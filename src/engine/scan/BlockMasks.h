@@ -36,8 +36,13 @@ struct TBlockMasks {
   std::uint64_t NotPrintable[MaskWords];  // line ends included
   std::uint64_t LineEnds[MaskWords];
   std::uint64_t Stars[MaskWords];
-  std::uint64_t Returns[MaskWords];         // CR, for an account's line numbers only
-  std::uint64_t Encapsulations[MaskWords];  // "!", for an account only
+  // For an account only: the line ends that end a line, all but the LF of a
+  // CR LF, and how many of them the words before each word hold, so that a
+  // line's number is a look-up; and the "!".
+  std::uint64_t LineBreaks[MaskWords];
+  std::uint16_t LineBreaksBefore[MaskWords];
+  std::uint64_t Encapsulations[MaskWords];
+  bool AnyEncapsulation;  // a "!" in the block
 };
 
 // The bits of [from, to) in the word that holds the bytes first to first + 63.
@@ -143,19 +148,44 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   return masks;
 }
 
-// Puts a word's masks of the pass into the block's masks.
+// Counts the line breaks of an account's pass word by word, as Classify
+// stores the words in order: a CR LF is one, also where a word or the
+// block comes between its two bytes.
+class TLineBreakCount {
+public:
+  // returnBefore: the bit of the first byte, where the byte before it is a CR.
+  explicit TLineBreakCount(std::uint64_t returnBefore) : FReturnBefore(returnBefore) {}
+
+  std::uint64_t BreaksOf(const TWordMasks& found, std::size_t word, TBlockMasks& masks) {
+    const std::uint64_t feeds = found.LineEnds & ~found.Returns;
+    const std::uint64_t breaks = found.LineEnds & ~(feeds & (found.Returns << 1 | FReturnBefore));
+    FReturnBefore = found.Returns >> 63;
+    masks.LineBreaksBefore[word] = FCount;
+    FCount = static_cast<std::uint16_t>(FCount + __builtin_popcountll(breaks));
+    return breaks;
+  }
+
+private:
+  std::uint64_t FReturnBefore;  // the bits of the word's bytes that follow a CR of the word before
+  std::uint16_t FCount = 0;
+};
+
+// Puts a word's masks of the pass into the block's masks, with the bits of
+// mark set in each but the account's line breaks.
 template <TMaskPass Pass>
-void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
+void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found, TLineBreakCount& breaks,
+               std::uint64_t mark = 0) {
   if constexpr (Pass != TMaskPass::Lines) {
-    masks.Dollars[word] = found.Dollars;
-    masks.NotPrintable[word] = found.NotPrintable;
+    masks.Dollars[word] = found.Dollars | mark;
+    masks.NotPrintable[word] = found.NotPrintable | mark;
   }
   if constexpr (Pass != TMaskPass::Starts) {
-    masks.LineEnds[word] = found.LineEnds;
-    masks.Stars[word] = found.Stars;
+    masks.LineEnds[word] = found.LineEnds | mark;
+    masks.Stars[word] = found.Stars | mark;
     if constexpr (Pass == TMaskPass::Account) {
-      masks.Returns[word] = found.Returns;
-      masks.Encapsulations[word] = found.Encapsulations;
+      masks.LineBreaks[word] = breaks.BreaksOf(found, word, masks);
+      masks.Encapsulations[word] = found.Encapsulations | mark;
+      masks.AnyEncapsulation |= found.Encapsulations != 0;
     }
   }
 }
@@ -164,13 +194,17 @@ void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found) {
 // outside them. A whole block of a read begins and ends on a word; only a
 // scan that resumes in mid-block, or the last block of a read, has a word
 // that lies partly outside. The loop over the whole words calls nothing, so
-// that its compared vectors stay in registers.
+// that its compared vectors stay in registers. returnBefore: the byte before
+// from is a CR, which the account's pass needs.
 template <class TBytes, TMaskPass Pass>
-VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks) {
+VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks,
+                                  bool returnBefore = false) {
   const std::size_t last = to / 64;  // the word of the mark behind the block
   std::size_t word = 0;
+  TLineBreakCount breaks(std::uint64_t{returnBefore} << (from % 64));
+  if constexpr (Pass == TMaskPass::Account) masks.AnyEncapsulation = false;
   if (from != 0 && last != 0)
-    StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)));
+    StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)), breaks);
   for (; word < last; ++word) {
     // The first pass also asks for the next block's bytes, so that they come
     // from memory while this block is scanned: the processor's own prefetch
@@ -178,17 +212,11 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
     // block of a read, so its address is only computed, not a pointer.
     if constexpr (Pass != TMaskPass::Lines)
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 + BlockSize));
-    StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64));
+    StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64), breaks);
   }
-  TWordMasks lastWord = ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to));
-  const std::uint64_t behind = std::uint64_t{1} << (to % 64);
-  lastWord.Dollars |= behind;
-  lastWord.NotPrintable |= behind;
-  lastWord.LineEnds |= behind;
-  lastWord.Stars |= behind;
-  lastWord.Encapsulations |= behind;
-  StoreWord<Pass>(masks, last, lastWord);
-  StoreWord<Pass>(masks, last + 1, TWordMasks{});
+  StoreWord<Pass>(masks, last, ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to)),
+                  breaks, std::uint64_t{1} << (to % 64));
+  StoreWord<Pass>(masks, last + 1, TWordMasks{}, breaks);
 }
 
 // The first position from on whose bit is set; the mark behind the block

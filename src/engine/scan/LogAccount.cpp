@@ -33,9 +33,10 @@ void TAddressCounts::Insert(std::uint64_t key, std::uint64_t count) {
   }
 }
 
-// The table stays at most half full.
+// The table stays at most half full, and begins with room enough for the
+// fields of most logs to find their slots mostly at the first try.
 void TAddressCounts::Grow() {
-  std::vector<TSlot> old(std::max<std::size_t>(64, 2 * FSlots.size()));
+  std::vector<TSlot> old(std::max<std::size_t>(256, 2 * FSlots.size()));
   FShift = 64 - static_cast<unsigned>(std::countr_zero(old.size()));
   old.swap(FSlots);
   FUsed = 0;

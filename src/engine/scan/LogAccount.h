@@ -7,6 +7,7 @@
 // every byte. Filled by the scan while it decides, for people who must find
 // out why a log is damaged.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,17 +41,19 @@ public:
   static constexpr std::string_view Other = "other";
 
   // The address field of a sentence (AddressFieldOf). Inline as far as a
-  // field found at its first slot: the scan adds every kept sentence.
+  // field that is in the table: the scan adds every line.
   void Add(std::string_view address, std::uint64_t count = 1) {
     const std::uint64_t key = KeyOf(address);
-    if (!FSlots.empty()) {
-      TSlot& first = FSlots[SlotOf(key)];
-      if (first.Key == key) {
-        first.Count += count;
+    if (FSlots.empty()) return Insert(key, count);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
+      TSlot& at = FSlots[slot];
+      if (at.Key == key) {
+        at.Count += count;
         return;
       }
+      if (at.Key == 0) return Insert(key, count);
     }
-    Insert(key, count);
   }
   void AddUp(const TAddressCounts& other);
   // Most frequent first, equal counts by name.
@@ -63,12 +66,17 @@ private:
     std::uint64_t Count = 0;
   };
   // The field's characters as a number, with a bit above them so that no key is 0.
+  // A whole field, as every sentence has, without a test for each character.
   static std::uint64_t KeyOf(std::string_view address) {
-    std::uint64_t key = 1;
     static_assert(AddressFieldLength < sizeof(std::uint64_t));
-    for (std::size_t i = 0; i < AddressFieldLength; ++i)
-      key = key << 8 | static_cast<unsigned char>(i < address.size() ? address[i] : 0);
-    return key;
+    const std::size_t length = std::min(address.size(), AddressFieldLength);
+    std::uint64_t key = 1;
+    if (length == AddressFieldLength) {
+      for (std::size_t i = 0; i < AddressFieldLength; ++i) key = key << 8 | static_cast<unsigned char>(address[i]);
+      return key;
+    }
+    for (std::size_t i = 0; i < length; ++i) key = key << 8 | static_cast<unsigned char>(address[i]);
+    return key << 8 * (AddressFieldLength - length);
   }
   // Fibonacci hashing: the top bits of the product spread the keys.
   std::size_t SlotOf(std::uint64_t key) const {

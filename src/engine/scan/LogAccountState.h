@@ -21,7 +21,7 @@ struct TLogAccountState {
   TLogAccount& Account;
   TRejectSink* Rejects;        // takes every line not kept, when there is one
   std::uint64_t Scanned = 0;   // the bytes before the block being scanned
-  std::uint64_t LineEnds = 0;  // before the position counted to, CR LF one
+  std::uint64_t LineEnds = 0;  // before the block being scanned, CR LF one
   bool AfterCr = false;        // the byte before the block is a CR
 
   // The line from its first "$" on, while its end is still to come.

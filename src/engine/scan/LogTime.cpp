@@ -1,9 +1,60 @@
 #include "LogTime.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "SentenceRules.h"
 #include "SentenceTime.h"
 
-void TLogTime::TakeKept(std::string_view sentence) {
-  if (const auto time = ReadSentenceTime(sentence)) TakeTime(*time);
+namespace {
+
+// Compared here, eight characters at a time: a time is a few of them,
+// fewer than a call of the runtime's comparison costs.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Whether field 1 of a kept sentence is text, a time taken before, told
+// without looking for the field's end: the field is text when the
+// sentence holds text there and a "," behind it. A time holds no "*", so
+// that "," lies before the checksum field. A field that ends at the "*"
+// instead is left to the search.
+bool FirstFieldIs(std::string_view sentence, std::string_view text) {
+  constexpr std::size_t at = CommaIndex + 1;
+  return sentence.size() > at + text.size() && sentence[at + text.size()] == FieldSeparator &&
+         SameText(sentence.substr(at, text.size()), text);
+}
+
+}  // namespace
+
+// The sentences of one fix each carry its time. Taking the time that was
+// taken last again changes nothing, and taking the one the clock reached
+// changes only the last: either is known without reading it again.
+void TLogTime::TakeTimeField(std::string_view sentence, std::size_t field) {
+  if (field == 1 && Last) {
+    if (FirstFieldIs(sentence, Last->Text())) return;
+    if (FirstFieldIs(sentence, Reached->Text())) {
+      Last = Reached;
+      return;
+    }
+  }
+  const std::string_view text = TimeTextOf(sentence, field);
+  if (text.empty() || (Last && SameText(text, Last->Text()))) return;
+  if (Reached && SameText(text, Reached->Text())) {
+    Last = Reached;
+    return;
+  }
+  if (const auto time = ReadUtcTime(text)) TakeTime(*time);
 }
 
 void TLogTime::TakeTime(const TUtcTime& time) {

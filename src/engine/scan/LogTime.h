@@ -14,21 +14,7 @@
 #include <string_view>
 
 #include "LineReasons.h"
-
-// A time of day as a sentence writes it, "hhmmss" with up to
-// MaxFractionDigits decimals of the second, and its milliseconds since
-// midnight.
-struct TUtcTime {
-  static constexpr std::size_t MaxFractionDigits = 6;
-  static constexpr std::size_t MaxLength = 7 + MaxFractionDigits;
-
-  std::uint32_t Milliseconds = 0;
-  std::array<char, MaxLength> Characters{};  // zero behind the text
-  std::uint8_t Length = 0;
-
-  std::string_view Text() const { return {Characters.data(), Length}; }
-  bool operator==(const TUtcTime&) const = default;
-};
+#include "SentenceTime.h"
 
 // The longest stretch of the receiver's clock that no time of a log falls
 // in, a dropout: its length, and the time it follows. Most sentences carry
@@ -63,8 +49,14 @@ struct TLogTime {
   std::array<std::optional<TUtcTime>, RejectReasonCount> ReasonFirst{};
   std::array<std::optional<TUtcTime>, RejectReasonCount> ReasonLast{};
 
-  // A kept sentence: its time, when it gives one, is the last.
-  void TakeKept(std::string_view sentence);
+  // A kept sentence: its time, when it gives one, is the last. Inline as
+  // far as the kind of sentence, as every kept sentence is taken and most
+  // kinds carry no time.
+  void TakeKept(std::string_view sentence) {
+    if (const std::size_t field = TimeFieldOf(AddressFieldOf(sentence)); field != 0) TakeTimeField(sentence, field);
+  }
+  // A kept sentence whose kind carries its time in field number field.
+  void TakeTimeField(std::string_view sentence, std::size_t field);
   void TakeTime(const TUtcTime& time);
   // A rejected line; first: the first of its reason.
   void TakeRejected(TRejectReason reason, bool first) {

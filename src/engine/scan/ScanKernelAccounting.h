@@ -27,6 +27,8 @@ namespace {
 struct TNoAccounting {
   // The masks made for every block before its scan (BlockMasks.h).
   static constexpr TMaskPass FirstPass = TMaskPass::Starts;
+  // The byte before the block is a CR, as FirstPass may need to know.
+  bool ReturnBefore() const { return false; }
   // Before the scan of a block, classified by FirstPass.
   void BeginBlock(TBlock& /*block*/) {}
   // A "$" at dollar begins the candidate, which was empty: a new line, or the
@@ -59,9 +61,9 @@ struct TNoAccounting {
 // The form that keeps the account (LogAccount.h) in the state it carries
 // from block to block (LogAccountState.h): told where each line begins and
 // how it ends, it counts the bytes that are not printable in a line that holds
-// some, and the line ends through the block's masks, once a block and up to
-// a line whose number is needed: every rejected line's, and of the kept
-// ones only a repaired one's or one that ends the longest stretch so far.
+// some, and numbers a line where its number is needed, from the line breaks
+// that the block's masks count word by word: every rejected line, and of the
+// kept ones only a repaired one or one that ends the longest stretch so far.
 // The raw bytes of a line are gathered only for the list of rejects.
 // The reason of a line that was not cut is FirstRuleFailed's, which finds
 // one for every candidate that the scan found no sentence in.
@@ -69,54 +71,40 @@ template <class TBytes>
 struct TLogAccounting {
   static constexpr TMaskPass FirstPass = TMaskPass::Account;
   TLogAccountState& State;
-  std::size_t Counted = 0;   // the line ends before this position are counted
   std::size_t LineFrom = 0;  // the open line's bytes from here on are this block's
   std::size_t Dollar = 0;    // where the open line begins, when it begins in this block
   std::size_t RawFrom = 0;   // the open line's raw bytes from here on are this block's
   bool BeganHere = false;    // the open line begins in this block
-  bool Deferred = false;     // the account holds spots of this block that are not numbered
 
   std::uint64_t InInput(const TBlock& block, std::size_t position) const {
     return State.Scanned + (position - block.Begin);
   }
 
+  bool ReturnBefore() const { return State.AfterCr; }
+
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
     block.LineMasksMade = true;
-    Counted = LineFrom = RawFrom = block.Begin;
+    LineFrom = RawFrom = block.Begin;
     if (State.StretchAfterCr && block.Begin != block.End) {
       State.StretchFrom += block.Base[block.Begin] == '\n';
       State.StretchAfterCr = false;
     }
   }
 
-  // Counts the line ends of [Counted, to), and those before the stretch's
-  // beginning as the count passes it.
-  VANTREL_SCAN_TARGET void CountLineEnds(const TBlock& block, std::size_t to) {
-    if (!State.StretchCounted && State.StretchFrom <= InInput(block, to)) {
-      CountLineEndsTo(block, static_cast<std::size_t>(State.StretchFrom - State.Scanned) + block.Begin);
-      State.StretchLineEnds = State.LineEnds;
-      State.StretchCounted = true;
-    }
-    CountLineEndsTo(block, to);
+  // The line ends of the input before position, a CR LF one.
+  std::uint64_t LineEndsBefore(const TBlock& block, std::size_t position) const {
+    const std::size_t word = position / 64;
+    const std::uint64_t before = block.Masks.LineBreaks[word] & ~(~std::uint64_t{0} << (position % 64));
+    return State.LineEnds + block.Masks.LineBreaksBefore[word] +
+           static_cast<std::uint64_t>(__builtin_popcountll(before));
   }
 
-  // Counts the line ends of [Counted, to); an LF right behind a CR ends no
-  // further line.
-  VANTREL_SCAN_TARGET void CountLineEndsTo(const TBlock& block, std::size_t to) {
-    if (Counted >= to) return;
-    std::uint64_t count = 0;
-    for (std::size_t w = Counted / 64; w * 64 < to; ++w) {
-      const std::uint64_t ends = block.Masks.LineEnds[w] & BitsWithin(w * 64, Counted, to);
-      count += static_cast<std::uint64_t>(__builtin_popcountll(ends));
-      // The CR before each byte of the word; the block begins in word 0,
-      // and the CR before its first byte is the last of the block before.
-      const std::uint64_t* returns = block.Masks.Returns;
-      const std::uint64_t before = returns[w] << 1 |
-                                   (w != 0 ? returns[w - 1] >> 63 : std::uint64_t{State.AfterCr} << block.Begin);
-      count -= static_cast<std::uint64_t>(__builtin_popcountll(ends & ~returns[w] & before));
-    }
-    State.LineEnds += count;
-    Counted = to;
+  // The line ends before the stretch since the last kept line, which begins
+  // in this block.
+  void CountStretchStart(const TBlock& block) {
+    State.StretchLineEnds =
+        LineEndsBefore(block, static_cast<std::size_t>(State.StretchFrom - State.Scanned) + block.Begin);
+    State.StretchCounted = true;
   }
 
   std::uint64_t NonPrintableIn(const TBlock& block, std::size_t from, std::size_t to) const {
@@ -193,60 +181,14 @@ struct TLogAccounting {
   // this block when it is not yet known. A line still open at the end of
   // its block is numbered there, as it may need it.
   VANTREL_SCAN_TARGET void Number(const TBlock& block) {
-    if (State.Spot.Line != Unnumbered) return;
-    NumberDeferred(block);
-    CountLineEnds(block, Dollar);
-    State.Spot.Line = State.LineEnds + 1;
+    if (State.Spot.Line == Unnumbered) State.Spot.Line = LineEndsBefore(block, Dollar) + 1;
   }
 
-  // The places of the account that took the spot of a rejected line of
-  // this block before its number was counted.
-  template <class TVisit>
-  void VisitDeferrable(TVisit visit) {
-    TLogAccount& account = State.Account;
-    for (std::size_t i = 0; i < RejectReasonCount; ++i) {
-      if (account.Rejected[i] == 0) continue;
-      visit(account.First[i]);
-      visit(account.Last[i]);
-    }
-    if (account.Runs.Count == 0) return;
-    visit(State.RunFirst);
-    visit(account.Runs.Longest);
-  }
-
-  // Numbers the rejected lines whose spots the account still holds
-  // unnumbered, in the order of their offsets, as the count of line ends
-  // only goes forward: before the count passes them.
-  VANTREL_SCAN_TARGET void NumberDeferred(const TBlock& block) {
-    if (!Deferred) return;
-    Deferred = false;
-    constexpr std::size_t most = 2 * RejectReasonCount + 2;
-    TLineSpot* spots[most];
-    std::size_t count = 0;
-    VisitDeferrable([&](TLineSpot& spot) {
-      if (spot.Line == Unnumbered) spots[count++] = &spot;
-    });
-    std::sort(spots, spots + count, [](const TLineSpot* a, const TLineSpot* b) { return a->Offset < b->Offset; });
-    for (TLineSpot* const* spot = spots; spot != spots + count; ++spot) {
-      CountLineEnds(block, static_cast<std::size_t>((*spot)->Offset - State.Scanned) + block.Begin);
-      (*spot)->Line = State.LineEnds + 1;
-    }
-  }
-
-  // The open line, which ends at lineEnd, gave no sentence. Its number is
-  // counted at once only for the list of rejects; the account keeps the
-  // spots of few of the rejected lines (the first and last of each reason,
-  // the first of a run), so they are numbered once a block, or before the
-  // count of line ends passes them.
+  // The open line, which ends at lineEnd, gave no sentence.
   VANTREL_SCAN_TARGET void Reject(const TBlock& block, std::size_t lineEnd, TRejectReason reason,
                                   std::string_view candidate) {
-    if (State.Rejects) {
-      Number(block);
-      State.Reject(reason, candidate, RawLine(block, lineEnd));
-      return;
-    }
-    Deferred = Deferred || State.Spot.Line == Unnumbered;
-    State.Reject(reason, candidate, TRawBytes{});
+    Number(block);
+    State.Reject(reason, candidate, State.Rejects ? RawLine(block, lineEnd) : TRawBytes{});
   }
 
   // printable: the line holds printable bytes only.
@@ -266,6 +208,7 @@ struct TLogAccounting {
   // The stretch before the open line, bytes long, is the longest so far.
   __attribute__((noinline)) VANTREL_SCAN_TARGET void RecordStretch(const TBlock& block, std::uint64_t bytes) {
     Number(block);
+    if (!State.StretchCounted) CountStretchStart(block);
     State.Account.Stretch = {bytes, State.Spot.Line - 1 - State.StretchLineEnds, State.StretchFrom, 0};
   }
 
@@ -375,6 +318,7 @@ struct TLogAccounting {
   // rare in a log, so the search goes from one to the next through their
   // mask, not from line to line.
   void CountEncapsulated(const TBlock& block, std::size_t end) {
+    if (!State.InEncapsulated && !block.Masks.AnyEncapsulation) return;
     std::size_t from = block.Begin;
     if (State.InEncapsulated) {
       const std::size_t lineEnd = std::min(FindNext(block.Masks.LineEnds, from), end);
@@ -409,13 +353,11 @@ struct TLogAccounting {
     if (State.InLine) {
       Pass(block, end);
       Number(block);
-    }
-    NumberDeferred(block);
-    if (State.InLine) {
       if (State.Rejects) State.AppendRaw(block.Text(RawFrom, end));
     }
-    CountLineEnds(block, end);
+    if (!State.StretchCounted && State.StretchFrom <= InInput(block, end)) CountStretchStart(block);
     CountEncapsulated(block, end);
+    State.LineEnds = LineEndsBefore(block, end);
     if (end != block.Begin) {
       State.AfterCr = block.Base[end - 1] == '\r';
       State.AfterLineEnd = IsLineEnd(block.Base[end - 1]);

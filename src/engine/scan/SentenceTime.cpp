@@ -1,22 +1,14 @@
 #include "SentenceTime.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "SentenceRules.h"
 
 namespace {
-
-struct TTimeField {
-  std::string_view Letters;
-  std::size_t Field;
-};
-
-// RMC, GGA, GNS: fixes; GLL: a position with its time behind it; ZDA: time
-// and date; GBS, GST, GRS: a fix's errors and residuals, stamped with its time.
-constexpr std::array<TTimeField, 8> TimeFields = {
-    {{"RMC", 1}, {"GGA", 1}, {"GNS", 1}, {"GLL", 5}, {"ZDA", 1}, {"GBS", 1}, {"GST", 1}, {"GRS", 1}}};
-
-constexpr std::size_t TalkerLength = 2;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -24,15 +16,26 @@ unsigned TwoDigits(std::string_view text, std::size_t at) {
   return static_cast<unsigned>(text[at] - '0') * 10 + static_cast<unsigned>(text[at + 1] - '0');
 }
 
-}  // namespace
-
-std::size_t TimeFieldOf(std::string_view address) {
-  if (address.size() != AddressFieldLength) return 0;
-  const std::string_view letters = address.substr(TalkerLength);
-  for (const TTimeField& field : TimeFields)
-    if (field.Letters == letters) return field.Field;
-  return 0;
+// The first "," of [at, limit), or limit. Eight characters at a time where
+// a word holds them in their order: a byte of the word that equals ","
+// becomes zero, and the lowest byte that is zero is the first; a borrow can
+// mark a byte above it, never one below.
+const char* FindSeparator(const char* at, const char* limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Commas = Ones * static_cast<unsigned char>(FieldSeparator);
+    for (; limit - at >= 8; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      const std::uint64_t x = word ^ Commas;
+      const std::uint64_t zeros = (x - Ones) & ~x & (Ones << 7);
+      if (zeros != 0) return at + std::countr_zero(zeros) / 8;
+    }
+  }
+  return std::find(at, limit, FieldSeparator);
 }
+
+}  // namespace
 
 std::optional<TUtcTime> ReadUtcTime(std::string_view field) {
   constexpr std::size_t Whole = 6;
@@ -60,18 +63,33 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field) {
   return time;
 }
 
-std::optional<TUtcTime> ReadSentenceTime(std::string_view sentence) {
-  std::size_t field = TimeFieldOf(AddressFieldOf(sentence));
-  if (field == 0) return std::nullopt;
-  // The fields end at the checksum's "*", the last one of the sentence.
-  const std::size_t star = sentence.rfind(ChecksumStar);
-  const std::string_view fields = sentence.substr(0, star);
-  std::size_t begin = CommaIndex + 1;
+std::string_view TimeTextOf(std::string_view sentence, std::size_t field) {
+  // The fields end at the last "*": that of the checksum field, among the
+  // last five characters, or one of the two that may follow the field.
+  const char* const first = sentence.data();
+  const char* end = first + sentence.size();
+  const char* const tail = end - std::min(sentence.size(), ChecksumFieldReach);
+  for (const char* at = end; at != tail;)
+    if (*--at == ChecksumStar) {
+      end = at;
+      break;
+    }
+  const char* at = first + std::min(sentence.size(), CommaIndex + 1);
   for (; field > 1; --field) {
-    begin = fields.find(FieldSeparator, begin);
-    if (begin == std::string_view::npos) return std::nullopt;
-    ++begin;
+    at = FindSeparator(at, end);
+    if (at >= end) return {};
+    ++at;
   }
-  const std::size_t end = fields.find(FieldSeparator, begin);
-  return ReadUtcTime(fields.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+  if (at > end) return {};
+  // A field longer than any time is cut one character beyond it, which
+  // keeps it no time.
+  const char* const limit = end - at > static_cast<std::ptrdiff_t>(TUtcTime::MaxLength) ? at + TUtcTime::MaxLength + 1
+                                                                                        : end;
+  return {at, static_cast<std::size_t>(FindSeparator(at, limit) - at)};
+}
+
+std::optional<TUtcTime> ReadSentenceTime(std::string_view sentence) {
+  const std::size_t field = TimeFieldOf(AddressFieldOf(sentence));
+  if (field == 0) return std::nullopt;
+  return ReadUtcTime(TimeTextOf(sentence, field));
 }
