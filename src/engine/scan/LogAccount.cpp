@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "CheckSentence.h"
 
 namespace {
 
+// The field of a key, as KeyOfField composed it.
 std::string AddressOf(std::uint64_t key) {
-  std::string address(AddressFieldLength, ' ');
-  for (std::size_t i = AddressFieldLength; i-- > 0; key >>= 8) address[i] = static_cast<char>(key & 0xFF);
+  std::string address(AddressFieldLength, '\0');
+  const auto head = static_cast<std::uint32_t>(key);
+  std::memcpy(address.data(), &head, sizeof head);
+  address[4] = static_cast<char>(key >> 32 & 0xFF);
   return address;
 }
 

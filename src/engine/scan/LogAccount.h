@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,21 +63,22 @@ public:
 
 private:
   struct TSlot {
-    std::uint64_t Key = 0;  // the field's characters, and a bit above them; 0 when free
+    std::uint64_t Key = 0;  // KeyOf the field; 0 when free
     std::uint64_t Count = 0;
   };
-  // The field's characters as a number, with a bit above them so that no key is 0.
-  // A whole field, as every sentence has, without a test for each character.
+  // The field's characters as a number, with a bit above them so that no
+  // key is 0; a shorter field is padded with zeros. Read in two loads.
   static std::uint64_t KeyOf(std::string_view address) {
-    static_assert(AddressFieldLength < sizeof(std::uint64_t));
-    const std::size_t length = std::min(address.size(), AddressFieldLength);
-    std::uint64_t key = 1;
-    if (length == AddressFieldLength) {
-      for (std::size_t i = 0; i < AddressFieldLength; ++i) key = key << 8 | static_cast<unsigned char>(address[i]);
-      return key;
-    }
-    for (std::size_t i = 0; i < length; ++i) key = key << 8 | static_cast<unsigned char>(address[i]);
-    return key << 8 * (AddressFieldLength - length);
+    if (address.size() >= AddressFieldLength) return KeyOfField(address.data());
+    char field[AddressFieldLength] = {};
+    address.copy(field, address.size());
+    return KeyOfField(field);
+  }
+  static std::uint64_t KeyOfField(const char* field) {
+    static_assert(AddressFieldLength == sizeof(std::uint32_t) + 1);
+    std::uint32_t head;
+    std::memcpy(&head, field, sizeof head);
+    return std::uint64_t{1} << 40 | std::uint64_t{static_cast<unsigned char>(field[4])} << 32 | head;
   }
   // Fibonacci hashing: the top bits of the product spread the keys.
   std::size_t SlotOf(std::uint64_t key) const {

@@ -8,53 +8,52 @@
 
 namespace {
 
-// Compared here, eight characters at a time: a time is a few of them,
-// fewer than a call of the runtime's comparison costs.
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + i, sizeof x);
-    std::memcpy(&y, b.data() + i, sizeof y);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+template <class TWord>
+TWord WordAt(const char* at) {
+  TWord word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
 }
 
-// Whether field 1 of a kept sentence is text, a time taken before, told
-// without looking for the field's end: the field is text when the
-// sentence holds text there and a "," behind it. A time holds no "*", so
-// that "," lies before the checksum field. A field that ends at the "*"
-// instead is left to the search.
-bool FirstFieldIs(std::string_view sentence, std::string_view text) {
-  constexpr std::size_t at = CommaIndex + 1;
-  return sentence.size() > at + text.size() && sentence[at + text.size()] == FieldSeparator &&
-         SameText(sentence.substr(at, text.size()), text);
+// Whether a and b, of one length from 4 to 16 as a time's text is, hold the
+// same characters: compared in two words that cover them, overlapping where
+// the length is not twice a word's.
+template <class TWord>
+bool SameInTwoWords(const char* a, const char* b, std::size_t length) {
+  const std::size_t last = length - sizeof(TWord);
+  return WordAt<TWord>(a) == WordAt<TWord>(b) && WordAt<TWord>(a + last) == WordAt<TWord>(b + last);
+}
+
+// Whether the field of a kept sentence that begins at at is time, a time
+// taken before, told without looking for the field's end: it is when the
+// sentence holds its text there and a "," behind it. A time holds no "*",
+// so that "," lies before the checksum field. A field that ends at the "*"
+// instead is left to the reading.
+__attribute__((always_inline)) inline bool FieldIs(std::string_view sentence, std::size_t at, const TUtcTime& time) {
+  const std::size_t length = time.Length;
+  if (sentence.size() <= at + length || sentence[at + length] != FieldSeparator) return false;
+  const char* const field = sentence.data() + at;
+  const char* const text = time.Characters.data();
+  return length >= 8 ? SameInTwoWords<std::uint64_t>(field, text, length)
+                     : SameInTwoWords<std::uint32_t>(field, text, length);
 }
 
 }  // namespace
 
 // The sentences of one fix each carry its time. Taking the time that was
 // taken last again changes nothing, and taking the one the clock reached
-// changes only the last: either is known without reading it again.
+// changes only the last: either is known without reading the time again.
 void TLogTime::TakeTimeField(std::string_view sentence, std::size_t field) {
-  if (field == 1 && Last) {
-    if (FirstFieldIs(sentence, Last->Text())) return;
-    if (FirstFieldIs(sentence, Reached->Text())) {
+  static_assert(TUtcTime::MaxLength <= 16);
+  if (Last) {
+    const std::size_t at = field == 1 ? CommaIndex + 1 : FieldStart(sentence, field);
+    if (at == std::string_view::npos || FieldIs(sentence, at, *Last)) return;
+    if (FieldIs(sentence, at, *Reached)) {
       Last = Reached;
       return;
     }
   }
-  const std::string_view text = TimeTextOf(sentence, field);
-  if (text.empty() || (Last && SameText(text, Last->Text()))) return;
-  if (Reached && SameText(text, Reached->Text())) {
-    Last = Reached;
-    return;
-  }
-  if (const auto time = ReadUtcTime(text)) TakeTime(*time);
+  if (const auto time = ReadUtcTime(TimeTextOf(sentence, field))) TakeTime(*time);
 }
 
 void TLogTime::TakeTime(const TUtcTime& time) {

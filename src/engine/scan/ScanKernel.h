@@ -206,7 +206,7 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
     candidate.clear();
     return {lineEnd + 1, false};
   }
-  account.Kept(block, lineEnd, candidate, start, false);
+  account.Kept(block, lineEnd, candidate, start);
   candidate.erase(0, start);
   return {lineEnd + 1, true};
 }
@@ -230,35 +230,35 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
     // Until a "$" starts the candidate, every byte is passed over. In a log
     // of sentences it stands where the last line ended, and the scan goes on
     // from there without a search.
-    if (candidate.empty()) {
-      if (!IsSentenceStart(static_cast<char>(block.Base[next]))) {
-        next = FindNext(block.Masks.Dollars, next);
-        if (next == block.End) break;
-      }
-      account.LineBegins(block, next);
+    if (candidate.empty() && !IsSentenceStart(static_cast<char>(block.Base[next]))) {
+      next = FindNext(block.Masks.Dollars, next);
+      if (next == block.End) break;
     }
     const std::size_t printableEnd = FindNext(block.Masks.NotPrintable, next);
     if (candidate.empty() && printableEnd != block.End && IsLineEnd(block.Base[printableEnd])) {
       // A whole printable line in the block, as a sentence is: examined
       // where it stands, and handed on from there.
-      const std::string_view line = block.Text(next, printableEnd);
+      const std::size_t dollar = next;
+      const std::string_view line = block.Text(dollar, printableEnd);
       next = printableEnd + 1;
       // The LF of a CR LF is passed over with it, so the next "$" is at next.
       if (next != block.End && block.Base[printableEnd] == '\r' && block.Base[next] == '\n') ++next;
       if (IsUsualSentence<TBytes>(line)) {
-        account.Kept(block, printableEnd, line, 0, true);
+        account.KeptWhole(block, dollar, printableEnd, next, line, 0);
         if (!sink.Take(line)) return stopBehind(next);
         continue;
       }
       const std::size_t start = FindSentence<TBytes>(line);
       if (start == NoSentenceStart) {
+        account.LineBegins(block, dollar);
         account.Rejected(block, printableEnd, line, true);
         continue;
       }
-      account.Kept(block, printableEnd, line, start, true);
+      account.KeptWhole(block, dollar, printableEnd, next, line, start);
       if (!sink.Take(line.substr(start))) return stopBehind(next);
       continue;
     }
+    if (candidate.empty()) account.LineBegins(block, next);
     const TLineResult line = CollectLine<TBytes>(candidate, block, next, printableEnd, account);
     next = line.Next;
     if (line.Sentence) {

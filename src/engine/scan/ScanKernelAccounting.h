@@ -37,10 +37,14 @@ struct TNoAccounting {
   // The length limit cut the open line's candidate (BoundCandidate).
   void CandidateCut() {}
   // The line that ends at lineEnd gave the sentence line.substr(start); line
-  // is its whole candidate. printable: the line, all in this block, holds
-  // printable bytes only.
-  void Kept(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*line*/, std::size_t /*start*/,
-            bool /*printable*/) {}
+  // is its whole candidate.
+  void Kept(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*line*/, std::size_t /*start*/) {}
+  // In place of LineBegins and Kept, as for nearly every line of a log: the
+  // candidate was empty, and the line [dollar, lineEnd), all of it in this
+  // block and printable, gave the sentence line.substr(start). The scan
+  // goes on at next, behind its line end, the LF of a CR LF included.
+  void KeptWhole(const TBlock& /*block*/, std::size_t /*dollar*/, std::size_t /*lineEnd*/, std::size_t /*next*/,
+                 std::string_view /*line*/, std::size_t /*start*/) {}
   // The line that ends at lineEnd gave no sentence; candidate is what the
   // scan kept of it. printable as for Kept.
   void Rejected(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*candidate*/, bool /*printable*/) {}
@@ -53,9 +57,10 @@ struct TNoAccounting {
   // of the sentence at which the sink stopped it. candidateEmpty: it
   // follows no line into the next block.
   void EndBlock(const TBlock& /*block*/, std::size_t /*end*/, bool /*candidateEmpty*/) {}
-  // A line gets at most one of Kept, Rejected and RejectedUncollected, in
-  // the block of its line end; none when its candidate was emptied by the
-  // limit and the scan passed over its end, or when the input ends first.
+  // A line gets at most one of Kept, KeptWhole, Rejected and
+  // RejectedUncollected, in the block of its line end; none when its
+  // candidate was emptied by the limit and the scan passed over its end, or
+  // when the input ends first.
 };
 
 // The form that keeps the account (LogAccount.h) in the state it carries
@@ -223,32 +228,62 @@ struct TLogAccounting {
 
   // The open line, which ends at lineEnd, gave a sentence: the stretch
   // before it ends at its first "$", and the next one begins behind its
-  // line end, CR LF included.
+  // line end.
   VANTREL_SCAN_TARGET void EndStretch(const TBlock& block, std::size_t lineEnd) {
     const std::uint64_t bytes = State.Spot.Offset - State.StretchFrom;
     if (bytes > State.Account.Stretch.Bytes) [[unlikely]]
       RecordStretch(block, bytes);
-    State.StretchFrom = InInput(block, lineEnd) + 1;
+    BeginStretchBehind(block, lineEnd);
+  }
+
+  // The next stretch begins behind the line end at lineEnd, CR LF included.
+  VANTREL_SCAN_TARGET void BeginStretchBehind(const TBlock& block, std::size_t lineEnd) {
+    const bool crLf = block.Base[lineEnd] == '\r' && lineEnd + 1 != block.End && block.Base[lineEnd + 1] == '\n';
+    BeginStretchAt(block, lineEnd, lineEnd + 1 + crLf);
+  }
+
+  // The next stretch begins at next, behind the line end at lineEnd and
+  // the LF of its CR LF; a CR that ends the block may have its LF in the
+  // next one.
+  VANTREL_SCAN_TARGET void BeginStretchAt(const TBlock& block, std::size_t lineEnd, std::size_t next) {
+    State.StretchFrom = InInput(block, next);
     State.StretchCounted = false;
-    if (block.Base[lineEnd] == '\r') {
-      if (lineEnd + 1 != block.End)
-        State.StretchFrom += block.Base[lineEnd + 1] == '\n';
-      else
-        State.StretchAfterCr = true;
-    }
+    if (lineEnd + 1 == block.End && block.Base[lineEnd] == '\r') State.StretchAfterCr = true;
   }
 
   // The line that ends at lineEnd gave the sentence line.substr(start).
-  VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start,
-                                bool printable) {
+  VANTREL_SCAN_TARGET void Kept(const TBlock& block, std::size_t lineEnd, std::string_view line, std::size_t start) {
     const std::string_view sentence = line.substr(start);
-    if (printable)
-      State.CloseLine(InInput(block, lineEnd), 0);
-    else
-      KeptWithRemovals(block, lineEnd, sentence);
+    KeptWithRemovals(block, lineEnd, sentence);
     State.Account.CountKept(sentence, start != 0 || State.Cut);
     State.RunLines = 0;
     EndStretch(block, lineEnd);
+  }
+
+  // A whole printable line of this block: most lines, which go without the
+  // open line's state when no line is open. Its spot is taken only where
+  // its stretch is the longest so far.
+  __attribute__((always_inline)) VANTREL_SCAN_TARGET void KeptWhole(const TBlock& block, std::size_t dollar,
+                                                                    std::size_t lineEnd, std::size_t next,
+                                                                    std::string_view line, std::size_t start) {
+    if (State.InLine) [[unlikely]] {
+      LineBegins(block, dollar);
+      State.CloseLine(InInput(block, lineEnd), 0);
+      State.Account.CountKept(line.substr(start), start != 0 || State.Cut);
+      State.RunLines = 0;
+      EndStretch(block, lineEnd);
+      return;
+    }
+    State.Account.CandidateBytes += lineEnd - dollar;
+    State.Account.CountKept(line.substr(start), start != 0);
+    State.RunLines = 0;
+    const std::uint64_t offset = InInput(block, dollar);
+    if (offset - State.StretchFrom > State.Account.Stretch.Bytes) [[unlikely]] {
+      State.Spot = {Unnumbered, offset, 0};
+      Dollar = dollar;
+      RecordStretch(block, offset - State.StretchFrom);
+    }
+    BeginStretchAt(block, lineEnd, next);
   }
 
   // The line that ends at lineEnd, whose candidate is what the scan kept of

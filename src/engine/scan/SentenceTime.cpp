@@ -63,29 +63,33 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field) {
   return time;
 }
 
+std::size_t FieldStart(std::string_view sentence, std::size_t field) {
+  const char* const end = sentence.data() + sentence.size();
+  const char* at = sentence.data() + std::min(sentence.size(), CommaIndex + 1);
+  for (; field > 1; --field) {
+    at = FindSeparator(at, end);
+    if (at == end) return std::string_view::npos;
+    ++at;
+  }
+  return static_cast<std::size_t>(at - sentence.data());
+}
+
 std::string_view TimeTextOf(std::string_view sentence, std::size_t field) {
   // The fields end at the last "*": that of the checksum field, among the
   // last five characters, or one of the two that may follow the field.
-  const char* const first = sentence.data();
-  const char* end = first + sentence.size();
-  const char* const tail = end - std::min(sentence.size(), ChecksumFieldReach);
-  for (const char* at = end; at != tail;)
-    if (*--at == ChecksumStar) {
+  std::size_t end = sentence.size();
+  for (std::size_t at = end; at != sentence.size() - std::min(sentence.size(), ChecksumFieldReach);)
+    if (sentence[--at] == ChecksumStar) {
       end = at;
       break;
     }
-  const char* at = first + std::min(sentence.size(), CommaIndex + 1);
-  for (; field > 1; --field) {
-    at = FindSeparator(at, end);
-    if (at >= end) return {};
-    ++at;
-  }
-  if (at > end) return {};
+  const std::size_t at = FieldStart(sentence, field);
+  if (at == std::string_view::npos || at > end) return {};
   // A field longer than any time is cut one character beyond it, which
   // keeps it no time.
-  const char* const limit = end - at > static_cast<std::ptrdiff_t>(TUtcTime::MaxLength) ? at + TUtcTime::MaxLength + 1
-                                                                                        : end;
-  return {at, static_cast<std::size_t>(FindSeparator(at, limit) - at)};
+  const char* const first = sentence.data() + at;
+  const char* const limit = first + std::min(end - at, TUtcTime::MaxLength + 1);
+  return {first, static_cast<std::size_t>(FindSeparator(first, limit) - first)};
 }
 
 std::optional<TUtcTime> ReadSentenceTime(std::string_view sentence) {

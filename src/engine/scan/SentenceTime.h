@@ -69,6 +69,10 @@ constexpr std::size_t TimeFieldOf(std::string_view address) {
 // field (a receiver without a fix) included.
 std::optional<TUtcTime> ReadUtcTime(std::string_view field);
 
+// Where field number field (from 1 behind the address field) of a kept
+// sentence begins, behind its field-th ","; npos where it has fewer.
+std::size_t FieldStart(std::string_view sentence, std::size_t field);
+
 // The text of field number field of a kept sentence, where its kind carries
 // the time ("225446.33" in "$GPRMC,225446.33,A,...*hh", field 1), empty
 // where the sentence does not reach it. A field longer than any time is
