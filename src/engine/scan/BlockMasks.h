@@ -160,14 +160,14 @@ public:
     const std::uint64_t feeds = found.LineEnds & ~found.Returns;
     const std::uint64_t breaks = found.LineEnds & ~(feeds & (found.Returns << 1 | FReturnBefore));
     FReturnBefore = found.Returns >> 63;
-    masks.LineBreaksBefore[word] = FCount;
-    FCount = static_cast<std::uint16_t>(FCount + __builtin_popcountll(breaks));
+    masks.LineBreaksBefore[word] = static_cast<std::uint16_t>(FCount);
+    FCount += static_cast<std::uint32_t>(__builtin_popcountll(breaks));
     return breaks;
   }
 
 private:
   std::uint64_t FReturnBefore;  // the bits of the word's bytes that follow a CR of the word before
-  std::uint16_t FCount = 0;
+  std::uint32_t FCount = 0;
 };
 
 // Puts a word's masks of the pass into the block's masks, with the bits of

@@ -45,15 +45,16 @@ __attribute__((always_inline)) inline bool FieldIs(std::string_view sentence, st
 // changes only the last: either is known without reading the time again.
 void TLogTime::TakeTimeField(std::string_view sentence, std::size_t field) {
   static_assert(TUtcTime::MaxLength <= 16);
+  const std::size_t at = field == 1 ? CommaIndex + 1 : FieldStart(sentence, field);
+  if (at == std::string_view::npos) return;
   if (Last) {
-    const std::size_t at = field == 1 ? CommaIndex + 1 : FieldStart(sentence, field);
-    if (at == std::string_view::npos || FieldIs(sentence, at, *Last)) return;
+    if (FieldIs(sentence, at, *Last)) return;
     if (FieldIs(sentence, at, *Reached)) {
       Last = Reached;
       return;
     }
   }
-  if (const auto time = ReadUtcTime(TimeTextOf(sentence, field))) TakeTime(*time);
+  if (const auto time = ReadUtcTime(TimeTextAt(sentence, at))) TakeTime(*time);
 }
 
 void TLogTime::TakeTime(const TUtcTime& time) {

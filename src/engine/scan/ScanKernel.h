@@ -197,12 +197,12 @@ __attribute__((noinline)) VANTREL_SCAN_TARGET TLineResult CollectLine(std::strin
   CollectStretch<TBytes>(candidate, block, next, printableEnd, lineEnd, account);
   if (lineEnd == block.End) return {block.End, false};
   if (candidate.empty()) {
-    account.Rejected(block, lineEnd, candidate, false);
+    account.Rejected(block, lineEnd, candidate);
     return {lineEnd + 1, false};
   }
   const std::size_t start = FindSentence<TBytes>(candidate);
   if (start == NoSentenceStart) {
-    account.Rejected(block, lineEnd, candidate, false);
+    account.Rejected(block, lineEnd, candidate);
     candidate.clear();
     return {lineEnd + 1, false};
   }
@@ -250,8 +250,7 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
       }
       const std::size_t start = FindSentence<TBytes>(line);
       if (start == NoSentenceStart) {
-        account.LineBegins(block, dollar);
-        account.Rejected(block, printableEnd, line, true);
+        account.RejectedWhole(block, dollar, printableEnd, line);
         continue;
       }
       account.KeptWhole(block, dollar, printableEnd, next, line, start);

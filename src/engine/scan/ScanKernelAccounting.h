@@ -46,8 +46,13 @@ struct TNoAccounting {
   void KeptWhole(const TBlock& /*block*/, std::size_t /*dollar*/, std::size_t /*lineEnd*/, std::size_t /*next*/,
                  std::string_view /*line*/, std::size_t /*start*/) {}
   // The line that ends at lineEnd gave no sentence; candidate is what the
-  // scan kept of it. printable as for Kept.
-  void Rejected(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*candidate*/, bool /*printable*/) {}
+  // scan kept of it.
+  void Rejected(const TBlock& /*block*/, std::size_t /*lineEnd*/, std::string_view /*candidate*/) {}
+  // In place of LineBegins and Rejected, as KeptWhole is for Kept: the line
+  // [dollar, lineEnd), all of it in this block and printable, gave no
+  // sentence.
+  void RejectedWhole(const TBlock& /*block*/, std::size_t /*dollar*/, std::size_t /*lineEnd*/,
+                     std::string_view /*line*/) {}
   // The line [from, lineEnd), printable up to printableEnd, gave no
   // sentence, and the scan passed over it without collecting it, as its
   // printable bytes cannot end with a checksum field.
@@ -57,7 +62,7 @@ struct TNoAccounting {
   // of the sentence at which the sink stopped it. candidateEmpty: it
   // follows no line into the next block.
   void EndBlock(const TBlock& /*block*/, std::size_t /*end*/, bool /*candidateEmpty*/) {}
-  // A line gets at most one of Kept, KeptWhole, Rejected and
+  // A line gets at most one of Kept, KeptWhole, Rejected, RejectedWhole and
   // RejectedUncollected, in the block of its line end; none when its
   // candidate was emptied by the limit and the scan passed over its end, or
   // when the input ends first.
@@ -196,11 +201,6 @@ struct TLogAccounting {
     State.Reject(reason, candidate, State.Rejects ? RawLine(block, lineEnd) : TRawBytes{});
   }
 
-  // printable: the line holds printable bytes only.
-  VANTREL_SCAN_TARGET void Close(const TBlock& block, std::size_t lineEnd, bool printable) {
-    State.CloseLine(InInput(block, lineEnd), printable ? 0 : NonPrintableIn(block, LineFrom, lineEnd));
-  }
-
   // The kept sentence of the open line, which ends at lineEnd, lost bytes.
   __attribute__((noinline)) VANTREL_SCAN_TARGET void Repaired(const TBlock& block, std::size_t lineEnd,
                                                               std::string_view sentence) {
@@ -288,11 +288,34 @@ struct TLogAccounting {
 
   // The line that ends at lineEnd, whose candidate is what the scan kept of
   // it, gave no sentence.
-  VANTREL_SCAN_TARGET void Rejected(const TBlock& block, std::size_t lineEnd, std::string_view candidate,
-                                    bool printable) {
-    Close(block, lineEnd, printable);
+  VANTREL_SCAN_TARGET void Rejected(const TBlock& block, std::size_t lineEnd, std::string_view candidate) {
+    State.CloseLine(InInput(block, lineEnd), NonPrintableIn(block, LineFrom, lineEnd));
+    RejectForFirstRule(block, lineEnd, candidate);
+  }
+
+  // The open line, which ends at lineEnd, was rejected for the first rule
+  // its candidate fails, or cut.
+  VANTREL_SCAN_TARGET void RejectForFirstRule(const TBlock& block, std::size_t lineEnd, std::string_view candidate) {
     const auto failed = State.Cut ? TRejectReason::Cut : FirstRuleFailed(candidate);
     Reject(block, lineEnd, failed.value_or(TRejectReason::Cut), candidate);
+  }
+
+  // A whole printable line of this block that gave no sentence: the open
+  // line's state is only what the account of a rejected line needs.
+  VANTREL_SCAN_TARGET void RejectedWhole(const TBlock& block, std::size_t dollar, std::size_t lineEnd,
+                                         std::string_view line) {
+    if (State.InLine) [[unlikely]] {
+      LineBegins(block, dollar);
+      State.CloseLine(InInput(block, lineEnd), 0);
+      RejectForFirstRule(block, lineEnd, line);
+      return;
+    }
+    State.Account.CandidateBytes += lineEnd - dollar;
+    State.Cut = false;
+    State.Spot = {LineEndsBefore(block, dollar) + 1, InInput(block, dollar), 0};
+    Dollar = RawFrom = dollar;
+    BeganHere = true;
+    RejectForFirstRule(block, lineEnd, line);
   }
 
   // The line [from, lineEnd), printable up to printableEnd, that the scan

@@ -58,7 +58,8 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field) {
 
   TUtcTime time;
   time.Milliseconds = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
-  field.copy(time.Characters.data(), field.size());
+  // Character by character: a call of the runtime's copy costs more.
+  for (std::size_t i = 0; i < field.size(); ++i) time.Characters[i] = field[i];
   time.Length = static_cast<std::uint8_t>(field.size());
   return time;
 }
@@ -74,22 +75,22 @@ std::size_t FieldStart(std::string_view sentence, std::size_t field) {
   return static_cast<std::size_t>(at - sentence.data());
 }
 
-std::string_view TimeTextOf(std::string_view sentence, std::size_t field) {
-  // The fields end at the last "*": that of the checksum field, among the
-  // last five characters, or one of the two that may follow the field.
-  std::size_t end = sentence.size();
-  for (std::size_t at = end; at != sentence.size() - std::min(sentence.size(), ChecksumFieldReach);)
-    if (sentence[--at] == ChecksumStar) {
-      end = at;
-      break;
-    }
-  const std::size_t at = FieldStart(sentence, field);
-  if (at == std::string_view::npos || at > end) return {};
+std::string_view TimeTextAt(std::string_view sentence, std::size_t at) {
   // A field longer than any time is cut one character beyond it, which
   // keeps it no time.
-  const char* const first = sentence.data() + at;
-  const char* const limit = first + std::min(end - at, TUtcTime::MaxLength + 1);
-  return {first, static_cast<std::size_t>(FindSeparator(first, limit) - first)};
+  const std::size_t limit = std::min(sentence.size(), at + TUtcTime::MaxLength + 1);
+  std::size_t end = std::min(at, limit);
+  while (end != limit && sentence[end] != FieldSeparator && sentence[end] != ChecksumStar) ++end;
+  // The fields end at the last "*"; one before it is a character of the
+  // field, which holds no time then.
+  if (end != limit && sentence[end] == ChecksumStar && sentence.find(ChecksumStar, end + 1) != std::string_view::npos)
+    return {};
+  return sentence.substr(std::min(at, end), end - std::min(at, end));
+}
+
+std::string_view TimeTextOf(std::string_view sentence, std::size_t field) {
+  const std::size_t at = FieldStart(sentence, field);
+  return at == std::string_view::npos ? std::string_view() : TimeTextAt(sentence, at);
 }
 
 std::optional<TUtcTime> ReadSentenceTime(std::string_view sentence) {

@@ -73,10 +73,15 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field);
 // sentence begins, behind its field-th ","; npos where it has fewer.
 std::size_t FieldStart(std::string_view sentence, std::size_t field);
 
-// The text of field number field of a kept sentence, where its kind carries
-// the time ("225446.33" in "$GPRMC,225446.33,A,...*hh", field 1), empty
-// where the sentence does not reach it. A field longer than any time is
-// given up to one character beyond that length only.
+// The text of the field of a kept sentence that begins at at, where its
+// kind carries the time ("225446.33" in "$GPRMC,225446.33,A,...*hh", at 7):
+// up to the next "," or the checksum field's "*". A field longer than any
+// time is given up to one character beyond that length only, and one that
+// holds a "*" as none.
+std::string_view TimeTextAt(std::string_view sentence, std::size_t at);
+
+// The text of field number field of a kept sentence, as TimeTextAt gives
+// it; empty where the sentence does not reach it.
 std::string_view TimeTextOf(std::string_view sentence, std::size_t field);
 
 // The time of a kept sentence, when it carries one.
