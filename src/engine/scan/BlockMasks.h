@@ -38,11 +38,11 @@ struct TBlockMasks {
   std::uint64_t Stars[MaskWords];
   // For an account only: the line ends that end a line, all but the LF of a
   // CR LF, and how many of them the words before each word hold, so that a
-  // line's number is a look-up; and the "!".
+  // line's number is a look-up; and the "!" that begin a line.
   std::uint64_t LineBreaks[MaskWords];
   std::uint16_t LineBreaksBefore[MaskWords];
-  std::uint64_t Encapsulations[MaskWords];
-  bool AnyEncapsulation;  // a "!" in the block
+  std::uint64_t EncapsulationStarts[MaskWords];
+  bool AnyEncapsulationStart;
 };
 
 // The bits of [from, to) in the word that holds the bytes first to first + 63.
@@ -148,33 +148,50 @@ VANTREL_SCAN_TARGET TWordMasks ClassifyPartOfWord(TBytePtr at, std::uint64_t wit
   return masks;
 }
 
-// Counts the line breaks of an account's pass word by word, as Classify
-// stores the words in order: a CR LF is one, also where a word or the
-// block comes between its two bytes.
-class TLineBreakCount {
-public:
-  // returnBefore: the bit of the first byte, where the byte before it is a CR.
-  explicit TLineBreakCount(std::uint64_t returnBefore) : FReturnBefore(returnBefore) {}
+// What an account's pass needs to know of the byte before the bytes it
+// classifies.
+struct TByteBefore {
+  bool Return = false;   // a CR
+  bool LineEnd = false;  // a CR or LF, or none at all: the input's start
+};
 
-  std::uint64_t BreaksOf(const TWordMasks& found, std::size_t word, TBlockMasks& masks) {
+// The masks of an account's pass that depend on the byte before each byte,
+// made word by word as Classify stores the words in order: the line breaks,
+// a CR LF one also where a word or the block comes between its two bytes,
+// with their count before each word, and the "!" that begin a line.
+class TAccountWords {
+public:
+  // before: the byte before from, the first byte classified.
+  TAccountWords(TByteBefore before, std::size_t from)
+      : FReturnBefore(std::uint64_t{before.Return} << (from % 64)),
+        FLineEndBefore(std::uint64_t{before.LineEnd} << (from % 64)) {}
+
+  // Stores them for the word of the block that found holds.
+  VANTREL_SCAN_TARGET void Store(const TWordMasks& found, std::size_t word, std::uint64_t mark, TBlockMasks& masks) {
     const std::uint64_t feeds = found.LineEnds & ~found.Returns;
     const std::uint64_t breaks = found.LineEnds & ~(feeds & (found.Returns << 1 | FReturnBefore));
+    const std::uint64_t starts = found.Encapsulations & (found.LineEnds << 1 | FLineEndBefore);
     FReturnBefore = found.Returns >> 63;
+    FLineEndBefore = found.LineEnds >> 63;
+    masks.LineBreaks[word] = breaks;
     masks.LineBreaksBefore[word] = static_cast<std::uint16_t>(FCount);
     FCount += static_cast<std::uint32_t>(__builtin_popcountll(breaks));
-    return breaks;
+    masks.EncapsulationStarts[word] = starts | mark;
+    masks.AnyEncapsulationStart |= starts != 0;
   }
 
 private:
-  std::uint64_t FReturnBefore;  // the bits of the word's bytes that follow a CR of the word before
+  // The bits of the word's bytes that follow a CR, or a line end, of the word before.
+  std::uint64_t FReturnBefore;
+  std::uint64_t FLineEndBefore;
   std::uint32_t FCount = 0;
 };
 
 // Puts a word's masks of the pass into the block's masks, with the bits of
 // mark set in each but the account's line breaks.
 template <TMaskPass Pass>
-void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found, TLineBreakCount& breaks,
-               std::uint64_t mark = 0) {
+VANTREL_SCAN_TARGET inline void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found,
+                                          TAccountWords& account, std::uint64_t mark = 0) {
   if constexpr (Pass != TMaskPass::Lines) {
     masks.Dollars[word] = found.Dollars | mark;
     masks.NotPrintable[word] = found.NotPrintable | mark;
@@ -182,11 +199,7 @@ void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found, TL
   if constexpr (Pass != TMaskPass::Starts) {
     masks.LineEnds[word] = found.LineEnds | mark;
     masks.Stars[word] = found.Stars | mark;
-    if constexpr (Pass == TMaskPass::Account) {
-      masks.LineBreaks[word] = breaks.BreaksOf(found, word, masks);
-      masks.Encapsulations[word] = found.Encapsulations | mark;
-      masks.AnyEncapsulation |= found.Encapsulations != 0;
-    }
+    if constexpr (Pass == TMaskPass::Account) account.Store(found, word, mark, masks);
   }
 }
 
@@ -194,17 +207,17 @@ void StoreWord(TBlockMasks& masks, std::size_t word, const TWordMasks& found, TL
 // outside them. A whole block of a read begins and ends on a word; only a
 // scan that resumes in mid-block, or the last block of a read, has a word
 // that lies partly outside. The loop over the whole words calls nothing, so
-// that its compared vectors stay in registers. returnBefore: the byte before
-// from is a CR, which the account's pass needs.
+// that its compared vectors stay in registers. before: the byte before from,
+// which the account's pass needs.
 template <class TBytes, TMaskPass Pass>
 VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t to, TBlockMasks& masks,
-                                  bool returnBefore = false) {
+                                  TByteBefore before = {}) {
   const std::size_t last = to / 64;  // the word of the mark behind the block
   std::size_t word = 0;
-  TLineBreakCount breaks(std::uint64_t{returnBefore} << (from % 64));
-  if constexpr (Pass == TMaskPass::Account) masks.AnyEncapsulation = false;
+  TAccountWords account(before, from);
+  if constexpr (Pass == TMaskPass::Account) masks.AnyEncapsulationStart = false;
   if (from != 0 && last != 0)
-    StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)), breaks);
+    StoreWord<Pass>(masks, word++, ClassifyPartOfWord<TBytes, Pass>(base, BitsWithin(0, from, to)), account);
   for (; word < last; ++word) {
     // The first pass also asks for the next block's bytes, so that they come
     // from memory while this block is scanned: the processor's own prefetch
@@ -212,11 +225,11 @@ VANTREL_SCAN_TARGET void Classify(TBytePtr base, std::size_t from, std::size_t t
     // block of a read, so its address is only computed, not a pointer.
     if constexpr (Pass != TMaskPass::Lines)
       __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + word * 64 + BlockSize));
-    StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64), breaks);
+    StoreWord<Pass>(masks, word, ClassifyWord<TBytes, Pass>(base + word * 64), account);
   }
   StoreWord<Pass>(masks, last, ClassifyPartOfWord<TBytes, Pass>(base + last * 64, BitsWithin(last * 64, from, to)),
-                  breaks, std::uint64_t{1} << (to % 64));
-  StoreWord<Pass>(masks, last + 1, TWordMasks{}, breaks);
+                  account, std::uint64_t{1} << (to % 64));
+  StoreWord<Pass>(masks, last + 1, TWordMasks{}, account);
 }
 
 // The first position from on whose bit is set; the mark behind the block

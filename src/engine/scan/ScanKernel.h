@@ -219,7 +219,7 @@ VANTREL_SCAN_TARGET TBlockScanEnd ScanBlockWith(TBlockView view, std::string& ca
   block.Base = begin - reinterpret_cast<std::uintptr_t>(begin) % 64;
   block.End = view.Count - view.Start + static_cast<std::size_t>(begin - block.Base);
   block.Begin = static_cast<std::size_t>(begin - block.Base);
-  Classify<TBytes, TAccount::FirstPass>(block.Base, block.Begin, block.End, block.Masks, account.ReturnBefore());
+  Classify<TBytes, TAccount::FirstPass>(block.Base, block.Begin, block.End, block.Masks, account.ByteBefore());
   account.BeginBlock(block);
   std::size_t next = block.Begin;
   const auto stopBehind = [&](std::size_t position) {

@@ -27,8 +27,8 @@ namespace {
 struct TNoAccounting {
   // The masks made for every block before its scan (BlockMasks.h).
   static constexpr TMaskPass FirstPass = TMaskPass::Starts;
-  // The byte before the block is a CR, as FirstPass may need to know.
-  bool ReturnBefore() const { return false; }
+  // The byte before the block, as FirstPass may need to know it.
+  TByteBefore ByteBefore() const { return {}; }
   // Before the scan of a block, classified by FirstPass.
   void BeginBlock(TBlock& /*block*/) {}
   // A "$" at dollar begins the candidate, which was empty: a new line, or the
@@ -90,7 +90,7 @@ struct TLogAccounting {
     return State.Scanned + (position - block.Begin);
   }
 
-  bool ReturnBefore() const { return State.AfterCr; }
+  TByteBefore ByteBefore() const { return {State.AfterCr, State.AfterLineEnd || State.Scanned == 0}; }
 
   VANTREL_SCAN_TARGET void BeginBlock(TBlock& block) {
     block.LineMasksMade = true;
@@ -372,11 +372,11 @@ struct TLogAccounting {
   }
 
   // The lines that begin in [block.Begin, end) with "!": those within it
-  // are counted at once, one that goes on beyond it is followed. A "!" is
-  // rare in a log, so the search goes from one to the next through their
-  // mask, not from line to line.
+  // are counted at once, one that goes on beyond it is followed. Such a
+  // line is rare in a log, so the search goes from one to the next through
+  // their mask, not from line to line.
   void CountEncapsulated(const TBlock& block, std::size_t end) {
-    if (!State.InEncapsulated && !block.Masks.AnyEncapsulation) return;
+    if (!State.InEncapsulated && !block.Masks.AnyEncapsulationStart) return;
     std::size_t from = block.Begin;
     if (State.InEncapsulated) {
       const std::size_t lineEnd = std::min(FindNext(block.Masks.LineEnds, from), end);
@@ -385,11 +385,8 @@ struct TLogAccounting {
       EndEncapsulated();
       from = lineEnd + 1;
     }
-    for (from = FindNext(block.Masks.Encapsulations, from); from < end;
-         from = FindNext(block.Masks.Encapsulations, from + 1)) {
-      const bool lineStart = from == block.Begin ? State.AfterLineEnd || State.Scanned == 0
-                                                 : IsLineEnd(block.Base[from - 1]);
-      if (!lineStart) continue;
+    for (from = FindNext(block.Masks.EncapsulationStarts, from); from < end;
+         from = FindNext(block.Masks.EncapsulationStarts, from + 1)) {
       const std::size_t lineEnd = FindNext(block.Masks.LineEnds, from);
       if (lineEnd < end) {
         if (!AnyBetween(block.Masks.Dollars, from, lineEnd) && !AnyBetween(block.Masks.NotPrintable, from, lineEnd))
