@@ -49,6 +49,11 @@ void TAddressCounts::Grow() {
 }
 
 void TAddressCounts::AddUp(const TAddressCounts& other) {
+  // The first input of a batch, as every input of one, is taken whole.
+  if (FUsed == 0) {
+    *this = other;
+    return;
+  }
   for (const TSlot& slot : other.FSlots)
     if (slot.Key != 0) Insert(slot.Key, slot.Count);
 }
@@ -67,12 +72,6 @@ std::uint64_t TLogAccount::Lines() const {
   std::uint64_t lines = Kept;
   for (const std::uint64_t count : Rejected) lines += count;
   return lines;
-}
-
-void TLogAccount::CountRejected(TRejectReason reason, const TLineSpot& spot) {
-  const auto index = static_cast<std::size_t>(reason);
-  Time.TakeRejected(reason, Rejected[index] == 0);
-  if (Rejected[index]++ == 0) First[index] = spot;
 }
 
 namespace {

@@ -170,7 +170,11 @@ struct TLogAccount {
     Addresses.Add(AddressFieldOf(sentence));
     Time.TakeKept(sentence);
   }
-  void CountRejected(TRejectReason reason, const TLineSpot& spot);
+  void CountRejected(TRejectReason reason, const TLineSpot& spot) {
+    const auto index = static_cast<std::size_t>(reason);
+    Time.TakeRejected(reason, Rejected[index] == 0);
+    if (Rejected[index]++ == 0) First[index] = spot;
+  }
   // line: the whole line, when it is shaped as an encapsulated sentence;
   // else nothing is counted.
   void CountIfEncapsulated(std::string_view line);
