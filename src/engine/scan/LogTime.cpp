@@ -24,9 +24,9 @@ bool SameInTwoWords(const char* a, const char* b, std::size_t length) {
   return WordAt<TWord>(a) == WordAt<TWord>(b) && WordAt<TWord>(a + last) == WordAt<TWord>(b + last);
 }
 
-// Whether the field of a kept sentence that begins at at is time, a time
-// taken before, told without looking for the field's end: it is when the
-// sentence holds its text there and a "," behind it. A time holds no "*",
+// Whether the field of a kept sentence that begins at at writes time, one
+// taken before, told without looking for the field's end: it does when the
+// sentence holds the time's text there and a "," behind it. A time holds no "*",
 // so that "," lies before the checksum field. A field that ends at the "*"
 // instead is left to the reading.
 __attribute__((always_inline)) inline bool FieldIs(std::string_view sentence, std::size_t at, const TUtcTime& time) {

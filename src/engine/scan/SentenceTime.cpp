@@ -79,13 +79,13 @@ std::string_view TimeTextAt(std::string_view sentence, std::size_t at) {
   // A field longer than any time is cut one character beyond it, which
   // keeps it no time.
   const std::size_t limit = std::min(sentence.size(), at + TUtcTime::MaxLength + 1);
-  std::size_t end = std::min(at, limit);
-  while (end != limit && sentence[end] != FieldSeparator && sentence[end] != ChecksumStar) ++end;
+  std::size_t end = at;
+  while (end < limit && sentence[end] != FieldSeparator && sentence[end] != ChecksumStar) ++end;
   // The fields end at the last "*"; one before it is a character of the
   // field, which holds no time then.
-  if (end != limit && sentence[end] == ChecksumStar && sentence.find(ChecksumStar, end + 1) != std::string_view::npos)
+  if (end < limit && sentence[end] == ChecksumStar && sentence.find(ChecksumStar, end + 1) != std::string_view::npos)
     return {};
-  return sentence.substr(std::min(at, end), end - std::min(at, end));
+  return sentence.substr(at, end - at);
 }
 
 std::string_view TimeTextOf(std::string_view sentence, std::size_t field) {

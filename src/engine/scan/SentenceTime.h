@@ -73,7 +73,8 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field);
 // sentence begins, behind its field-th ","; npos where it has fewer.
 std::size_t FieldStart(std::string_view sentence, std::size_t field);
 
-// The text of the field of a kept sentence that begins at at, where its
+// The text of the field of a kept sentence that begins at at (at most its
+// length), where its
 // kind carries the time ("225446.33" in "$GPRMC,225446.33,A,...*hh", at 7):
 // up to the next "," or the checksum field's "*". A field longer than any
 // time is given up to one character beyond that length only, and one that
