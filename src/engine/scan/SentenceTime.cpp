@@ -16,23 +16,32 @@ unsigned TwoDigits(std::string_view text, std::size_t at) {
   return static_cast<unsigned>(text[at] - '0') * 10 + static_cast<unsigned>(text[at + 1] - '0');
 }
 
-// The first "," of [at, limit), or limit. Eight characters at a time where
-// a word holds them in their order: a byte of the word that equals ","
-// becomes zero, and the lowest byte that is zero is the first; a borrow can
-// mark a byte above it, never one below.
-const char* FindSeparator(const char* at, const char* limit) {
+// The count-th "," of [at, limit), count from 1, or limit. Eight
+// characters at a time where a word holds them in their order: the bytes
+// of the word that equal "," are marked exactly, as the addition that finds
+// them never carries from one byte into the next.
+const char* NthSeparator(const char* at, const char* limit, std::size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Low7 = Ones * 0x7F;
     constexpr std::uint64_t Commas = Ones * static_cast<unsigned char>(FieldSeparator);
     for (; limit - at >= 8; at += 8) {
       std::uint64_t word;
       std::memcpy(&word, at, sizeof word);
       const std::uint64_t x = word ^ Commas;
-      const std::uint64_t zeros = (x - Ones) & ~x & (Ones << 7);
-      if (zeros != 0) return at + std::countr_zero(zeros) / 8;
+      std::uint64_t found = ~(((x & Low7) + Low7) | x) & ~Low7;
+      const auto here = static_cast<std::size_t>(std::popcount(found));
+      if (here < count) {
+        count -= here;
+        continue;
+      }
+      for (; count > 1; --count) found &= found - 1;
+      return at + std::countr_zero(found) / 8;
     }
   }
-  return std::find(at, limit, FieldSeparator);
+  for (; at != limit; ++at)
+    if (*at == FieldSeparator && --count == 0) return at;
+  return limit;
 }
 
 }  // namespace
@@ -67,8 +76,8 @@ std::optional<TUtcTime> ReadUtcTime(std::string_view field) {
 std::size_t FieldStart(std::string_view sentence, std::size_t field) {
   const char* const end = sentence.data() + sentence.size();
   const char* at = sentence.data() + std::min(sentence.size(), CommaIndex + 1);
-  for (; field > 1; --field) {
-    at = FindSeparator(at, end);
+  if (field > 1) {
+    at = NthSeparator(at, end, field - 1);
     if (at == end) return std::string_view::npos;
     ++at;
   }
