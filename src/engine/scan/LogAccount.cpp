@@ -21,20 +21,14 @@ std::string AddressOf(std::uint64_t key) {
 
 void TAddressCounts::Insert(std::uint64_t key, std::uint64_t count) {
   if (2 * (FUsed + 1) > FSlots.size()) Grow();
-  const std::size_t mask = FSlots.size() - 1;
-  for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
-    TSlot& at = FSlots[slot];
-    if (at.Key == key) {
-      at.Count += count;
-      return;
-    }
-    if (at.Key == 0) {
-      if (FUsed >= MaxAddressFields && key != KeyOf(Other)) return Insert(KeyOf(Other), count);
-      at = {key, count};
-      ++FUsed;
-      return;
-    }
+  TSlot& at = SlotFor(key);
+  if (at.Key == key) {
+    at.Count += count;
+    return;
   }
+  if (FUsed >= MaxAddressFields && key != KeyOf(Other)) return Insert(KeyOf(Other), count);
+  at = {key, count};
+  ++FUsed;
 }
 
 // The table stays at most half full, and begins with room enough for the

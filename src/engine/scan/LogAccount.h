@@ -45,16 +45,14 @@ public:
   // field that is in the table: the scan adds every line.
   void Add(std::string_view address, std::uint64_t count = 1) {
     const std::uint64_t key = KeyOf(address);
-    if (FSlots.empty()) return Insert(key, count);
-    const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
-      TSlot& at = FSlots[slot];
+    if (!FSlots.empty()) {
+      TSlot& at = SlotFor(key);
       if (at.Key == key) {
         at.Count += count;
         return;
       }
-      if (at.Key == 0) return Insert(key, count);
     }
+    Insert(key, count);
   }
   void AddUp(const TAddressCounts& other);
   // Most frequent first, equal counts by name.
@@ -83,6 +81,14 @@ private:
   // Fibonacci hashing: the top bits of the product spread the keys.
   std::size_t SlotOf(std::uint64_t key) const {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift);
+  }
+  // The slot that holds key, or the free one where it would go; the table
+  // is never full.
+  TSlot& SlotFor(std::uint64_t key) {
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t slot = SlotOf(key);
+    while (FSlots[slot].Key != key && FSlots[slot].Key != 0) slot = (slot + 1) & mask;
+    return FSlots[slot];
   }
   void Insert(std::uint64_t key, std::uint64_t count);
   void Grow();

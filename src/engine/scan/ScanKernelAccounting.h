@@ -268,10 +268,7 @@ struct TLogAccounting {
                                                                     std::string_view line, std::size_t start) {
     if (State.InLine) [[unlikely]] {
       LineBegins(block, dollar);
-      State.CloseLine(InInput(block, lineEnd), 0);
-      State.Account.CountKept(line.substr(start), start != 0 || State.Cut);
-      State.RunLines = 0;
-      EndStretch(block, lineEnd);
+      Kept(block, lineEnd, line, start);
       return;
     }
     State.Account.CandidateBytes += lineEnd - dollar;
@@ -306,8 +303,7 @@ struct TLogAccounting {
                                          std::string_view line) {
     if (State.InLine) [[unlikely]] {
       LineBegins(block, dollar);
-      State.CloseLine(InInput(block, lineEnd), 0);
-      RejectForFirstRule(block, lineEnd, line);
+      Rejected(block, lineEnd, line);
       return;
     }
     State.Account.CandidateBytes += lineEnd - dollar;
