@@ -16,16 +16,13 @@ source bench/timing.sh
 output=${log%.*}_T.${log##*.}
 
 say "a replaced output against a new one"
-new_times=() replaced_times=()
+# A new output, its removal outside the time; then one written over it.
+new() { rm -f "$output"; seconds "$cli" "$log"; }
+replaced() { seconds "$cli" "$log"; }
 "$cli" "$log" >/dev/null 2>&1
-for ((i = 0; i < runs; ++i)); do
-  rm -f "$output"
-  new_times+=("$(seconds "$cli" "$log")")
-  replaced_times+=("$(seconds "$cli" "$log")")
-done
+times=$(medians_in_turns "$runs" new replaced)
+read -r new_s replaced_s <<<"$times"
 rm -f "$output"
-new_s=$(printf '%s\n' "${new_times[@]}" | median)
-replaced_s=$(printf '%s\n' "${replaced_times[@]}" | median)
 ratio=$(calc "%.2f" "$replaced_s / $new_s")
 echo "| 13 | vantrel-cli replacing an earlier output, test log | $(calc "%.0f" "$replaced_s * 1000") ms (new: $(calc "%.0f" "$new_s * 1000") ms) | ${ratio}× new | ≤ 1.2× | $(holds "$ratio <= 1.2") |"
 
@@ -43,12 +40,7 @@ cat "$batch/one.log" "${small[@]}" >/dev/null
 # Some of the small logs hold no sentence, which is exit status 1.
 one() { rm -f "$batch/one_T.log"; seconds "$cli" "$batch/one.log"; }
 many() { rm -f "$batch"/many/*_T.log; seconds --or-none "$cli" "${small[@]}"; }
-one_times=() many_times=()
-for ((i = 0; i < runs; ++i)); do
-  one_times+=("$(one)")
-  many_times+=("$(many)")
-done
-one_s=$(printf '%s\n' "${one_times[@]}" | median)
-many_s=$(printf '%s\n' "${many_times[@]}" | median)
+times=$(medians_in_turns "$runs" one many)
+read -r one_s many_s <<<"$times"
 ratio=$(calc "%.2f" "$many_s / $one_s")
 echo "| 14 | vantrel-cli on 1,000 logs of 100 KB, one batch | $(calc "%.0f" "$many_s * 1000") ms (the same bytes as one log: $(calc "%.0f" "$one_s * 1000") ms) | ${ratio}× one log | ≤ 2× | $(holds "$ratio <= 2") |"

@@ -77,13 +77,10 @@ convert() { rm -f "$2"; seconds "$cli" "$1"; }
 say "native runs on the $((log_bytes / 1000000)) MB log"
 cat "$log" >/dev/null
 "$cli" "$log" >/dev/null 2>&1
-cat_times=() cli_times=()
-for ((i = 0; i < runs; ++i)); do
-  cat_times+=("$(seconds cat "$log")")
-  cli_times+=("$(convert "$log" "$output")")
-done
-cat_s=$(printf '%s\n' "${cat_times[@]}" | median)
-cli_s=$(printf '%s\n' "${cli_times[@]}" | median)
+cat_log() { seconds cat "$log"; }
+convert_log() { convert "$log" "$output"; }
+native_times=$(medians_in_turns "$runs" cat_log convert_log)
+read -r cat_s cli_s <<<"$native_times"
 output_bytes=$(stat -c %s "$output")
 
 # ---- Memory: the test log and ten million sentences -----------------------
@@ -155,18 +152,12 @@ zeros=$work/zeros.bin random=$work/random.bin
 [ -f "$zeros" ] || head -c "$log_size" /dev/zero | dd of="$zeros" bs=16M iflag=fullblock status=none
 [ -f "$random" ] || head -c "$log_size" /dev/urandom | tr '$' '#' | dd of="$random" bs=16M iflag=fullblock status=none
 # Median seconds of cat and of vantrel-cli on FILE, as "CAT CLI".
+cat_file() { seconds cat "$file"; }
+clean_file() { seconds --or-none "$cli" "$file"; }
 against_cat() {
-  local cats=() clis=() time
-  cat "$1" >/dev/null
-  # A failed run ends this function's subshell, and through its caller's
-  # variable the whole benchmark.
-  for ((i = 0; i < runs; ++i)); do
-    time=$(seconds cat "$1") || exit 1
-    cats+=("$time")
-    time=$(seconds --or-none "$cli" "$1") || exit 1
-    clis+=("$time")
-  done
-  echo "$(printf '%s\n' "${cats[@]}" | median) $(printf '%s\n' "${clis[@]}" | median)"
+  file=$1
+  cat "$file" >/dev/null
+  medians_in_turns "$runs" cat_file clean_file
 }
 zeros_times=$(against_cat "$zeros")
 random_times=$(against_cat "$random")
@@ -243,14 +234,11 @@ say "GNU parallel --pipepart against one run"
 scripts/install-deps.sh parallel
 filter() { "$cli" - <"$log" >"$work/filter_T.log"; }
 filter_parts() { parallel --will-cite --pipepart -a "$log" --block 64M -k "$cli" - >"$work/parts_T.log"; }
-filter_times=() parts_times=()
-for ((i = 0; i < runs; ++i)); do
-  filter_times+=("$(seconds filter)")
-  parts_times+=("$(seconds filter_parts)")
-done
+filter_once() { seconds filter; }
+filter_parts_once() { seconds filter_parts; }
+parallel_times=$(medians_in_turns "$runs" filter_once filter_parts_once)
+read -r filter_s parts_s <<<"$parallel_times"
 cmp -s "$work/filter_T.log" "$work/parts_T.log" || { say "parallel --pipepart gave other bytes than one run"; exit 1; }
-filter_s=$(printf '%s\n' "${filter_times[@]}" | median)
-parts_s=$(printf '%s\n' "${parts_times[@]}" | median)
 parts_count=$(( (log_bytes + 64 * 1024 * 1024 - 1) / (64 * 1024 * 1024) ))
 rm -f "$work/filter_T.log" "$work/parts_T.log"
 parallel_rows="| 10 | vantrel-cli - < test log > file, one run | $(calc "%.0f" "$filter_s * 1000") ms, $(calc "%.0f" "$log_bytes / $filter_s / 1e6") MB/s | 1 | | |

@@ -22,16 +22,16 @@ run() { # INPUT [OPTION]
   seconds "$cli" "$@" "$input"
 }
 
+without() { run "$input"; }
+with() { run "$input" --stats; }
+
 row() { # INPUT LEGEND
-  local without=() with=() without_s with_s ratio
-  "$cli" --stats "$1" >/dev/null 2>&1
-  for ((i = 0; i < runs; ++i)); do
-    without+=("$(run "$1")")
-    with+=("$(run "$1" --stats)")
-  done
-  rm -f "${1%.*}_T.${1##*.}"
-  without_s=$(printf '%s\n' "${without[@]}" | median)
-  with_s=$(printf '%s\n' "${with[@]}" | median)
+  local times without_s with_s ratio
+  input=$1
+  "$cli" --stats "$input" >/dev/null 2>&1
+  times=$(medians_in_turns "$runs" without with)
+  read -r without_s with_s <<<"$times"
+  rm -f "${input%.*}_T.${input##*.}"
   ratio=$(calc "%.2f" "$with_s / $without_s")
   echo "| 12 | vantrel-cli --stats, $2 | $(calc "%.0f" "$with_s * 1000") ms (without: $(calc "%.0f" "$without_s * 1000") ms) | ${ratio}× without | ≤ 1.5× | $(holds "$ratio <= 1.5") |"
 }
